@@ -1,0 +1,73 @@
+# Helpers that keep every folder one static library with globbed sources, so that adding
+# a file never means editing a CMakeLists.txt.
+
+set(KELMARIN_COMMON_LIBS
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
+  OpenSSL::Crypto OpenSSL::SSL libzip::zip xlsxwriter::xlsxwriter nlohmann_json::nlohmann_json)
+
+function(kelmarin_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /utf-8 /permissive-)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  endif()
+  if(WIN32)
+    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
+  endif()
+endfunction()
+
+function(kelmarin_library name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(kelmarin_${name} STATIC ${srcs} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  target_include_directories(kelmarin_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(kelmarin_${name} PUBLIC ${ARGN} ${KELMARIN_COMMON_LIBS})
+  target_compile_definitions(kelmarin_${name} PUBLIC KELMARIN_VERSION="${PROJECT_VERSION}")
+  kelmarin_warnings(kelmarin_${name})
+endfunction()
+
+# The platform layer: portable sources, then either the Win32 implementation or the
+# stand-in for other systems; the test doubles are a library of their own.
+function(kelmarin_platform_library)
+  set(dir "${PROJECT_SOURCE_DIR}/src/platform")
+  file(GLOB common CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  if(WIN32)
+    file(GLOB impl CONFIGURE_DEPENDS "${dir}/win32/*.cpp" "${dir}/win32/*.h")
+  else()
+    file(GLOB impl CONFIGURE_DEPENDS "${dir}/stub/*.cpp" "${dir}/stub/*.h")
+  endif()
+  add_library(kelmarin_platform STATIC ${common} ${impl} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  target_include_directories(kelmarin_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(kelmarin_platform PUBLIC ${KELMARIN_COMMON_LIBS})
+  if(WIN32)
+    target_link_libraries(kelmarin_platform PUBLIC user32 kernel32 advapi32 shell32 shcore ole32
+                          dwmapi bcrypt ws2_32 uxtheme)
+    target_compile_definitions(kelmarin_platform PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  endif()
+  kelmarin_warnings(kelmarin_platform)
+
+  file(GLOB fake CONFIGURE_DEPENDS "${dir}/fake/*.cpp" "${dir}/fake/*.h")
+  add_library(kelmarin_platform_fake STATIC ${fake} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  target_link_libraries(kelmarin_platform_fake PUBLIC kelmarin_platform)
+  kelmarin_warnings(kelmarin_platform_fake)
+endfunction()
+
+# Texts, help and images are compiled into the program as Qt resources.
+function(kelmarin_resources target)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}/resources"
+       "${PROJECT_SOURCE_DIR}/resources/i18n/*" "${PROJECT_SOURCE_DIR}/resources/help/*"
+       "${PROJECT_SOURCE_DIR}/resources/images/*" "${PROJECT_SOURCE_DIR}/resources/sample/*")
+  set(abs "")
+  foreach(f ${files})
+    set_source_files_properties("${PROJECT_SOURCE_DIR}/resources/${f}" PROPERTIES QT_RESOURCE_ALIAS "${f}")
+    list(APPEND abs "${PROJECT_SOURCE_DIR}/resources/${f}")
+  endforeach()
+  qt_add_resources(${target} kelmarin_resources PREFIX "/" FILES ${abs})
+endfunction()
+
+# A Windows program: strip symbols of the large static Qt link in release builds.
+function(kelmarin_windows_exe target)
+  if(WIN32 AND MINGW)
+    target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s>)
+  endif()
+endfunction()

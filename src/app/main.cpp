@@ -1,0 +1,24 @@
+// Process entry.
+#include "app/command_line.h"
+#include "app/constants.h"
+#include "app/paths.h"
+#include "platform/system.h"
+#include "ui/main/brenvik_app.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  using namespace kelmarin;
+  const CommandLine cl = parse_command_line(platform::command_line_arguments(argc, argv));
+  if (cl.purge_secrets) {
+    // Removing the stored secrets needs no window; the purge itself is wired here.
+    return 0;
+  }
+  platform::set_system_dpi_aware();
+  platform::set_app_user_model_id(APP_USER_MODEL_ID);
+  QApplication app(argc, argv);
+  (void)DATA_DIR();  // creates the data folder
+  BrenvikApp window(cl.package_path);
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,51 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kelmarin::test {
+
+QString source_dir() { return QStringLiteral(KELMARIN_SOURCE_DIR); }
+QString binary_dir() { return QStringLiteral(KELMARIN_BINARY_DIR); }
+QString fixtures_dir() { return source_dir() + QStringLiteral("/tests/fixtures"); }
+QString shared_testdata_dir() { return QDir::cleanPath(source_dir() + QStringLiteral("/../shared/testdata")); }
+QString test_tools_dir() { return binary_dir() + QStringLiteral("/test-tools"); }
+
+QString kelmarin_exe() {
+  QDir bin(binary_dir());
+  for (const QString& name : {QStringLiteral("kelmarin.exe"), QStringLiteral("kelmarin")})
+    if (bin.exists(name)) return bin.filePath(name);
+  return bin.filePath(QStringLiteral("kelmarin"));
+}
+
+QString temp_dir() {
+  static std::unique_ptr<QTemporaryDir> root;
+  if (!root) {
+    root = std::make_unique<QTemporaryDir>();
+    if (!root->isValid()) throw std::runtime_error("no temporary folder");
+  }
+  const QString dir = root->filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QByteArray read_file(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+  return f.readAll();
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write " + path.toStdString());
+  f.write(bytes);
+}
+
+}  // namespace kelmarin::test
