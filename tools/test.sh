@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native and the Windows build and runs every test:
+# natively (Qt offscreen), the Windows executables under Wine + Xvfb, the fuzz targets for
+# a bounded time and the benchmarks once; ends with a summary.
+#   tools/test.sh [--native-only|--windows-only] [--no-fuzz] [--no-bench]
+set -uo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$ROOT"
+
+do_native=1 do_windows=1 do_fuzz=1 do_bench=1
+for a in "$@"; do
+  case $a in
+    --native-only) do_windows=0 ;;
+    --windows-only) do_native=0; do_fuzz=0; do_bench=0 ;;
+    --no-fuzz) do_fuzz=0 ;;
+    --no-bench) do_bench=0 ;;
+    *) echo "unknown option $a" >&2; exit 2 ;;
+  esac
+done
+FUZZ_SECONDS=${FUZZ_SECONDS:-45}
+
+started=$(date +%s)
+declare -a stage_names stage_results
+record() { stage_names+=("$1"); stage_results+=("$2"); }
+fail=0
+
+pkgs=("${NATIVE_PACKAGES[@]}")
+[ $do_windows = 1 ] && pkgs+=("${WINDOWS_PACKAGES[@]}")
+ensure_packages "${pkgs[@]}" || { echo "package installation failed" >&2; exit 1; }
+
+# Sums the GoogleTest reports of one build: "tests failures skipped".
+sum_reports() {
+  python3 - "$1" <<'PY'
+import sys, glob, xml.etree.ElementTree as ET
+t = f = s = 0
+for p in glob.glob(sys.argv[1] + "/*.xml"):
+    try:
+        r = ET.parse(p).getroot()
+    except ET.ParseError:
+        continue
+    for case in r.iter("testcase"):
+        t += 1
+        if case.find("failure") is not None: f += 1
+        elif case.get("result") == "skipped" or case.find("skipped") is not None: s += 1
+print(t, f, s)
+PY
+}
+
+run_suite() {  # name build-dir command...
+  local name=$1 dir=$2; shift 2
+  rm -rf "$dir/test-results"; mkdir -p "$dir/test-results"
+  "$@"; local rc=$?
+  read -r t f s < <(sum_reports "$dir/test-results")
+  record "$name" "$((t - f - s)) passed, $f failed, $s skipped (ctest exit $rc)"
+  [ $rc -ne 0 ] && fail=1
+  totals_t=$((totals_t + t)); totals_f=$((totals_f + f)); totals_s=$((totals_s + s))
+}
+totals_t=0 totals_f=0 totals_s=0
+
+if [ $do_native = 1 ]; then
+  say "native build"
+  if cmake --preset native >/dev/null && cmake --build --preset native -j "$JOBS"; then
+    say "native tests"
+    run_suite "native tests" build/native ctest --preset native -j 8
+  else
+    record "native build" "FAILED"; fail=1
+  fi
+fi
+
+if [ $do_windows = 1 ]; then
+  ensure_sysroot
+  say "Windows build (mingw-w64)"
+  if cmake --preset mingw >/dev/null && cmake --build --preset mingw -j "$JOBS"; then
+    say "Windows tests under Wine"
+    run_suite "Windows tests (Wine)" build/mingw "$ROOT/tools/wine-ctest.sh" build/mingw
+  else
+    record "Windows build" "FAILED"; fail=1
+  fi
+fi
+
+if [ $do_fuzz = 1 ]; then
+  say "fuzz build (clang, libFuzzer, ASan, UBSan)"
+  if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$JOBS"; then
+    fz_ok=0 fz_bad=0
+    for f in build/fuzz/fuzz/fuzz_*; do
+      [ -x "$f" ] || continue
+      n=$(basename "$f"); [ "$n" = fuzz_noop ] && continue
+      corpus=build/fuzz/corpus/$n; mkdir -p "$corpus"
+      seeds=(); [ -d "fuzz/corpus/${n#fuzz_}" ] && seeds=("fuzz/corpus/${n#fuzz_}")
+      say "$n for ${FUZZ_SECONDS}s"
+      if "$f" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+           "$corpus" "${seeds[@]}" > "build/fuzz/$n.log" 2>&1; then
+        fz_ok=$((fz_ok + 1))
+      else
+        fz_bad=$((fz_bad + 1)); fail=1; tail -40 "build/fuzz/$n.log"
+      fi
+    done
+    record "fuzz targets" "$fz_ok clean, $fz_bad crashed"
+  else
+    record "fuzz build" "FAILED"; fail=1
+  fi
+fi
+
+if [ $do_bench = 1 ] && [ -d build/native/bench ]; then
+  say "benchmarks (one short pass each; ratios to their floors)"
+  b_ok=0 b_bad=0
+  for b in build/native/bench/bench_*; do
+    [ -x "$b" ] || continue
+    if QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.05 --benchmark_counters_tabular=true; then
+      b_ok=$((b_ok + 1))
+    else
+      b_bad=$((b_bad + 1)); fail=1
+    fi
+  done
+  record "benchmarks" "$b_ok ran, $b_bad failed"
+fi
+
+elapsed=$(( $(date +%s) - started ))
+printf '\n================ summary ================\n'
+for i in "${!stage_names[@]}"; do printf '%-24s %s\n' "${stage_names[$i]}" "${stage_results[$i]}"; done
+printf 'time: %dm%02ds\n' $((elapsed / 60)) $((elapsed % 60))
+printf '%d passed, %d failed, %d skipped\n' $((totals_t - totals_f - totals_s)) "$totals_f" "$totals_s"
+exit $fail
