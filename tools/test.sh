@@ -83,7 +83,7 @@ if [ $do_fuzz = 1 ]; then
   if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$JOBS"; then
     fz_ok=0 fz_bad=0
     for f in build/fuzz/fuzz/fuzz_*; do
-      [ -x "$f" ] || continue
+      [ -f "$f" ] && [ -x "$f" ] || continue
       n=$(basename "$f"); [ "$n" = fuzz_noop ] && continue
       corpus=build/fuzz/corpus/$n; mkdir -p "$corpus"
       seeds=(); [ -d "fuzz/corpus/${n#fuzz_}" ] && seeds=("fuzz/corpus/${n#fuzz_}")
@@ -105,7 +105,7 @@ if [ $do_bench = 1 ] && [ -d build/native/bench ]; then
   say "benchmarks (one short pass each; ratios to their floors)"
   b_ok=0 b_bad=0
   for b in build/native/bench/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     if QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.05 --benchmark_counters_tabular=true; then
       b_ok=$((b_ok + 1))
     else
