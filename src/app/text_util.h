@@ -1,5 +1,6 @@
 #pragma once
-// Conversions between Qt text and the UTF-8 std::string that the JSON library speaks.
+// Text helpers shared across the program: conversions between Qt text and the UTF-8
+// std::string of the JSON library, and trimming by one fixed set of white-space characters.
 #include <QString>
 #include <string>
 
@@ -7,5 +8,13 @@ namespace kelmarin {
 
 inline QString to_qs(const std::string& s) { return QString::fromStdString(s); }
 inline std::string to_std(const QString& s) { return s.toStdString(); }
+
+// White space as the data formats and earlier versions of this program understand it:
+// the ASCII controls TAB..CR and FS..US, space, NEL, NBSP and the Unicode space and line
+// separators. Note FS..US (U+001C..U+001F) count, unlike in QChar::isSpace.
+bool is_ws(char32_t c);
+QString strip_ws(const QString& s);
+QString lstrip_ws(const QString& s);
+QString rstrip_ws(const QString& s);
 
 }  // namespace kelmarin

@@ -1,0 +1,23 @@
+#include "app/text_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelmarin;
+
+TEST(TextUtil, StripUsesTheFixedWhiteSpaceSet) {
+  struct Case {
+    QString in, want;
+  } cases[] = {
+      {"  a b \t\r\n", "a b"},
+      {QString(QChar(0x1F)) + "x" + QChar(0x1C), "x"},      // unit separators count
+      {QString(QChar(0xA0)) + "x" + QChar(0x3000), "x"},
+      {QString(QChar(0x2007)) + "x" + QChar(0x85), "x"},
+      {QString(QChar(0x200B)) + "x", QString(QChar(0x200B)) + "x"},  // zero width space does not
+      {QString(QChar(0xFEFF)) + "x", QString(QChar(0xFEFF)) + "x"},
+      {"", ""},
+      {" \v\f ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip_ws(c.in), c.want) << c.in.toStdString();
+  EXPECT_EQ(lstrip_ws("  a  "), "a  ");
+  EXPECT_EQ(rstrip_ws("  a  "), "  a");
+}
