@@ -12,6 +12,9 @@ namespace kelmarin::platform {
 
 namespace {
 
+// The blob limit of Windows since Vista (5 * 512 bytes); some headers still say 512.
+constexpr qsizetype MAX_BLOB_BYTES = 5 * 512;
+
 std::wstring wide(const QString& s) { return s.toStdWString(); }
 
 QString from_wide(const wchar_t* s) { return s ? QString::fromWCharArray(s) : QString(); }
@@ -56,9 +59,9 @@ class WindowsCredentialStore final : public CredentialStore {
 
   void write(const GenericCredential& c) override {
     const qsizetype bytes = c.secret.size() * 2;
-    if (bytes > CRED_MAX_CREDENTIAL_BLOB_SIZE)
+    if (bytes > MAX_BLOB_BYTES)
       throw CredentialError("The secret is longer than the Windows credential store can hold (" +
-                            std::to_string(CRED_MAX_CREDENTIAL_BLOB_SIZE / 2) + " characters).");
+                            std::to_string(MAX_BLOB_BYTES / 2) + " characters).");
     std::wstring target = wide(c.target);
     std::wstring user = wide(c.user);
     std::vector<BYTE> blob(static_cast<size_t>(bytes));
