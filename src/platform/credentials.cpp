@@ -8,6 +8,7 @@ namespace {
 
 CredentialStore* g_override = nullptr;
 
+// The written form of a pair (the layout is described in credentials.h).
 QString compound_target(const QString& service, const QString& account) {
   return account + QLatin1Char('@') + service;
 }
