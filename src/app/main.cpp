@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/constants.h"
 #include "app/paths.h"
+#include "data/purge.h"
 #include "platform/system.h"
 #include "ui/main/brenvik_app.h"
 
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
   using namespace kelmarin;
   const CommandLine cl = parse_command_line(platform::command_line_arguments(argc, argv));
   if (cl.purge_secrets) {
-    // Removing the stored secrets needs no window; the purge itself is wired here.
+    // Run by the uninstaller: remove the stored secrets, without any window.
+    (void)purge_secrets();
     return 0;
   }
   platform::set_system_dpi_aware();

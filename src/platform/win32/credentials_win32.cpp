@@ -1,0 +1,98 @@
+// Generic credentials of the Windows Credential Manager (advapi32).
+#include "platform/credentials.h"
+
+#include <windows.h>
+#include <wincred.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kelmarin::platform {
+
+namespace {
+
+// The blob limit of Windows since Vista (5 * 512 bytes); some headers still say 512.
+constexpr qsizetype MAX_BLOB_BYTES = 5 * 512;
+
+std::wstring wide(const QString& s) { return s.toStdWString(); }
+
+QString from_wide(const wchar_t* s) { return s ? QString::fromWCharArray(s) : QString(); }
+
+CredentialError error_of(const char* what, DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  QString msg = n ? QString::fromWCharArray(text, static_cast<int>(n)).trimmed() : QString();
+  if (text) LocalFree(text);
+  if (msg.isEmpty()) msg = QStringLiteral("error %1").arg(code);
+  else msg += QStringLiteral(" (%1)").arg(code);
+  return CredentialError(std::string(what) + ": " + msg.toStdString());
+}
+
+class WindowsCredentialStore final : public CredentialStore {
+ public:
+  bool available() const override { return true; }
+
+  std::optional<GenericCredential> read(const QString& target) override {
+    PCREDENTIALW cred = nullptr;
+    const std::wstring t = wide(target);
+    if (!CredReadW(t.c_str(), CRED_TYPE_GENERIC, 0, &cred)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_NOT_FOUND) return std::nullopt;
+      throw error_of("Reading the Windows credential failed", code);
+    }
+    GenericCredential out;
+    out.target = from_wide(cred->TargetName);
+    out.user = from_wide(cred->UserName);
+    // The secret is UTF-16LE text without terminator; the blob need not be aligned.
+    const DWORD units = cred->CredentialBlobSize / 2;
+    if (units && cred->CredentialBlob) {
+      out.secret = QString(static_cast<qsizetype>(units), Qt::Uninitialized);
+      std::memcpy(out.secret.data(), cred->CredentialBlob, units * 2);
+      SecureZeroMemory(cred->CredentialBlob, cred->CredentialBlobSize);
+    }
+    CredFree(cred);
+    return out;
+  }
+
+  void write(const GenericCredential& c) override {
+    const qsizetype bytes = c.secret.size() * 2;
+    if (bytes > MAX_BLOB_BYTES)
+      throw CredentialError("The secret is longer than the Windows credential store can hold (" +
+                            std::to_string(MAX_BLOB_BYTES / 2) + " characters).");
+    std::wstring target = wide(c.target);
+    std::wstring user = wide(c.user);
+    std::vector<BYTE> blob(static_cast<size_t>(bytes));
+    if (bytes) std::memcpy(blob.data(), c.secret.utf16(), static_cast<size_t>(bytes));
+    CREDENTIALW cred{};
+    cred.Type = CRED_TYPE_GENERIC;
+    cred.TargetName = target.data();
+    cred.UserName = user.data();
+    cred.CredentialBlobSize = static_cast<DWORD>(bytes);
+    cred.CredentialBlob = bytes ? blob.data() : nullptr;
+    cred.Persist = CRED_PERSIST_ENTERPRISE;
+    const BOOL ok = CredWriteW(&cred, 0);
+    const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
+    if (!blob.empty()) SecureZeroMemory(blob.data(), blob.size());
+    if (!ok) throw error_of("Storing the Windows credential failed", code);
+  }
+
+  bool remove(const QString& target) override {
+    const std::wstring t = wide(target);
+    if (CredDeleteW(t.c_str(), CRED_TYPE_GENERIC, 0)) return true;
+    const DWORD code = GetLastError();
+    if (code == ERROR_NOT_FOUND) return false;
+    throw error_of("Deleting the Windows credential failed", code);
+  }
+};
+
+}  // namespace
+
+CredentialStore& system_credential_store() {
+  static WindowsCredentialStore store;
+  return store;
+}
+
+}  // namespace kelmarin::platform

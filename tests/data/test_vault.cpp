@@ -1,0 +1,155 @@
+// The vault over the in-memory credential store: account names, where entries go, the
+// move from the former service name and the store's failures.
+#include "data/vault.h"
+#include "platform/credentials.h"
+#include "platform/fake/fake_credentials.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelmarin;
+using platform::GenericCredential;
+using platform::fake::CredCall;
+using platform::fake::CredOp;
+using platform::fake::ScopedFakeCredentials;
+
+namespace {
+const QString ACC = QStringLiteral("ERP Prod|PRD|l-0a1b2c3d4e");
+}
+
+TEST(VaultKeys, PlainConcatenation) {
+  struct Case {
+    QString got, want;
+  } cases[] = {
+      {pw_key("c-0123456789ab", "l-00aa11bb22"), "c-0123456789ab|l-00aa11bb22"},
+      {vpn_key("c-0123456789ab"), "c-0123456789ab|vpn"},
+      {link_key("c-0123456789ab", "k-1a2b3c4d5e"), "c-0123456789ab|link|k-1a2b3c4d5e"},
+      // A landscape id without uuid already holds a "|"; nothing is trimmed or folded.
+      {pw_key(" ERP Prod|PRD", "l-X "), " ERP Prod|PRD|l-X "},
+      {vpn_key("ERP Prod|PRD"), "ERP Prod|PRD|vpn"},
+      {link_key("ERP Prod|PRD", ""), "ERP Prod|PRD|link|"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Vault, StoresUnderTheCurrentServiceAndReadsBack) {
+  ScopedFakeCredentials fake;
+  EXPECT_TRUE(HAS_KEYRING());
+  cred_set(ACC, "Şifre-ß-🔑");
+  EXPECT_EQ(fake->get(ACC + "@Kelmarin"), (GenericCredential{ACC + "@Kelmarin", ACC, "Şifre-ß-🔑"}));
+  EXPECT_EQ(cred_get(ACC), "Şifre-ß-🔑");
+  cred_set(ACC, "second");
+  EXPECT_EQ(cred_get(ACC), "second");
+  EXPECT_EQ(fake->targets(), QStringList{ACC + "@Kelmarin"});
+  EXPECT_EQ(cred_get(pw_key("ERP Prod|PRD", "l-other")), "");
+}
+
+TEST(Vault, FindsTheServiceNamedLayoutOnlyForItsOwnAccount) {
+  ScopedFakeCredentials fake;
+  fake->put({"Kelmarin", ACC, "by-service"});
+  EXPECT_EQ(cred_get(ACC), "by-service");
+  EXPECT_EQ(cred_get(vpn_key("ERP Prod|PRD")), "");
+  // The account-named form wins over the service-named one.
+  fake->put({ACC + "@Kelmarin", ACC, "by-account"});
+  EXPECT_EQ(cred_get(ACC), "by-account");
+}
+
+TEST(Vault, MovesASecretFromTheFormerServiceName) {
+  for (const QString& former : {ACC + "@Druvelkamp", QStringLiteral("Druvelkamp")}) {
+    ScopedFakeCredentials fake;
+    fake->put({former, ACC, "old"});
+    EXPECT_EQ(cred_get(ACC), "old") << former.toStdString();
+    EXPECT_EQ(fake->targets(), QStringList{ACC + "@Kelmarin"}) << former.toStdString();
+    EXPECT_EQ(cred_get(ACC), "old");
+  }
+}
+
+TEST(Vault, AnEmptyCurrentSecretDefersToTheFormerOne) {
+  ScopedFakeCredentials fake;
+  fake->put({ACC + "@Kelmarin", ACC, ""});
+  fake->put({ACC + "@Druvelkamp", ACC, "old"});
+  EXPECT_EQ(cred_get(ACC), "old");
+  EXPECT_EQ(fake->get(ACC + "@Kelmarin")->secret, "old");
+  EXPECT_FALSE(fake->get(ACC + "@Druvelkamp"));
+}
+
+TEST(Vault, AFailedDeleteDuringTheMoveLeavesTheFormerEntryAlone) {
+  ScopedFakeCredentials fake;
+  fake->put({ACC + "@Druvelkamp", ACC, "old"});
+  fake->fails = [](CredOp op, const QString& t) { return op == CredOp::Remove && t.endsWith("Druvelkamp"); };
+  EXPECT_EQ(cred_get(ACC), "old");
+  EXPECT_EQ(fake->targets(), (QStringList{ACC + "@Druvelkamp", ACC + "@Kelmarin"}));
+  fake->calls.clear();
+  EXPECT_EQ(cred_get(ACC), "old");
+  EXPECT_EQ(fake->calls, (std::vector<CredCall>{{CredOp::Read, ACC + "@Kelmarin"}}));
+}
+
+TEST(Vault, AFailedCopyKeepsTheFormerEntry) {
+  ScopedFakeCredentials fake;
+  fake->put({ACC + "@Druvelkamp", ACC, "old"});
+  fake->fails = [](CredOp op, const QString&) { return op == CredOp::Write; };
+  EXPECT_EQ(cred_get(ACC), "old");
+  EXPECT_EQ(fake->targets(), QStringList{ACC + "@Druvelkamp"});
+  EXPECT_EQ(fake->count(CredOp::Remove), 0);
+}
+
+TEST(Vault, AFailedReadGivesNothingAndMovesNothing) {
+  ScopedFakeCredentials fake;
+  fake->put({ACC + "@Druvelkamp", ACC, "old"});
+  fake->fails = [](CredOp op, const QString& t) { return op == CredOp::Read && t.endsWith("Kelmarin"); };
+  EXPECT_EQ(cred_get(ACC), "");
+  fake->fails = [](CredOp op, const QString& t) { return op == CredOp::Read && t.endsWith("Druvelkamp"); };
+  EXPECT_EQ(cred_get(ACC), "");
+  EXPECT_EQ(fake->count(CredOp::Write), 0);
+  EXPECT_EQ(fake->targets(), QStringList{ACC + "@Druvelkamp"});
+}
+
+TEST(Vault, DeleteRemovesEveryFormUnderBothServicesAndNothingElse) {
+  ScopedFakeCredentials fake;
+  const QString other = vpn_key("ERP Prod|PRD");
+  fake->put({ACC + "@Kelmarin", ACC, "a"});
+  fake->put({ACC + "@Druvelkamp", ACC, "b"});
+  fake->put({"Druvelkamp", ACC, "c"});
+  fake->put({"Kelmarin", other, "d"});
+  fake->put({other + "@Kelmarin", other, "e"});
+  // A store error on one entry does not keep the others.
+  fake->fails = [](CredOp op, const QString& t) { return op == CredOp::Remove && t == ACC + "@Druvelkamp"; };
+  EXPECT_NO_THROW(cred_del(ACC));
+  EXPECT_EQ(fake->targets(), (QStringList{ACC + "@Druvelkamp", other + "@Kelmarin", "Kelmarin"}));
+  fake->fails = nullptr;
+  cred_del(ACC);
+  EXPECT_EQ(fake->targets(), (QStringList{other + "@Kelmarin", "Kelmarin"}));
+  // Nothing left: silent, and no write of any kind.
+  EXPECT_NO_THROW(cred_del(ACC));
+  EXPECT_EQ(fake->count(CredOp::Write), 0);
+}
+
+TEST(Vault, WithoutAStoreReadsAreEmptyDeletesAreSilentAndStoresFail) {
+  ScopedFakeCredentials fake;
+  fake->is_available = false;
+  EXPECT_FALSE(HAS_KEYRING());
+  EXPECT_EQ(cred_get(ACC), "");
+  EXPECT_NO_THROW(cred_del(ACC));
+  EXPECT_TRUE(fake->calls.empty());
+  EXPECT_THROW(cred_set(ACC, "x"), platform::CredentialError);
+}
+
+TEST(Vault, AFailedStoreIsRaised) {
+  ScopedFakeCredentials fake;
+  fake->fails = [](CredOp op, const QString&) { return op == CredOp::Write; };
+  EXPECT_THROW(cred_set(ACC, "x"), platform::CredentialError);
+}
+
+// Windows matches target names without case, so two ids that differ only in case would
+// share one credential; each must keep its own secret or fail to store.
+TEST(Vault, AccountsThatDifferOnlyInCaseNeverShareAnEntry) {
+  ScopedFakeCredentials fake;
+  const QString upper = pw_key("PROD|PRD", "l-1"), lower = pw_key("Prod|PRD", "l-1");
+  cred_set(upper, "upper");
+  EXPECT_THROW(cred_set(lower, "lower"), platform::CredentialError);
+  EXPECT_EQ(cred_get(lower), "");
+  cred_del(lower);
+  EXPECT_EQ(cred_get(upper), "upper");
+  fake->put({"Kelmarin", upper, "by-service"});
+  cred_del(lower);
+  EXPECT_EQ(fake->targets().size(), 2);
+}
