@@ -84,7 +84,7 @@ struct FileContent {
   struct Service {
     QString id;
     LandscapeService record;
-    LandscapeAttributes attrs;
+    LandscapeAttributes attrs;  // those that shape the server definition
   };
   // A workspace, node or item inside a workspace subtree.
   struct TreeNode {
@@ -100,18 +100,27 @@ struct FileContent {
   std::vector<int> workspaces;  // roots in document order, nested ones included
 };
 
+// The attributes of a service that its server definition is made from; the others play
+// no part in it, so they are not copied.
+bool feeds_spec(QStringView name) {
+  return name == QLatin1String("server") || name == QLatin1String("msid") || name == QLatin1String("routerid") ||
+         name == QLatin1String("sncname") || name == QLatin1String("sncop");
+}
+
 FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs) {
   FileContent::Service s;
-  s.attrs.reserve(xml_attrs.size());
+  QString uuid;
   for (const QXmlStreamAttribute& a : xml_attrs) {
-    const QString key = a.namespaceUri().isEmpty()
-                            ? a.name().toString()
-                            : QLatin1Char('{') + a.namespaceUri().toString() + QLatin1Char('}') + a.name().toString();
-    s.attrs.insert(key, a.value().toString());
+    if (!a.namespaceUri().isEmpty()) continue;
+    const QStringView name = a.name();
+    if (name == QLatin1String("uuid"))
+      uuid = a.value().toString();
+    else if (name == QLatin1String("name"))
+      s.record.name = a.value().toString();
+    else if (name == QLatin1String("systemid"))
+      s.record.sid = a.value().toString();
+    if (feeds_spec(name)) s.attrs.insert(name.toString(), a.value().toString());
   }
-  const QString uuid = s.attrs.value(QStringLiteral("uuid"));
-  s.record.name = s.attrs.value(QStringLiteral("name"));
-  s.record.sid = s.attrs.value(QStringLiteral("systemid"));
   s.id = !uuid.isEmpty() ? uuid : s.record.name + QLatin1Char('|') + s.record.sid;
   s.record.id = s.id;
   const QString server = s.attrs.value(QStringLiteral("server"));
@@ -202,6 +211,7 @@ class Reader {
     out.services.reserve(static_cast<qsizetype>(services_.size()));
     for (auto& s : services_) {
       s.record.spec = landscape_spec(s.attrs, msgservers_, routers_);
+      s.attrs = {};
       out.service_index.insert(s.record.id, out.services.size());
       out.services.push_back(std::move(s.record));
     }
