@@ -1,6 +1,6 @@
 #include "launch/sap_command.h"
 
-#include "test_sap_command_cases.h"
+#include "launch/test_sap_command_cases.h"
 
 #include <gtest/gtest.h>
 

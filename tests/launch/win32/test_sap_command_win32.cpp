@@ -3,7 +3,7 @@
 #include "launch/sap_command.h"
 #include "platform/raw_command.h"
 
-#include "test_sap_command_cases.h"
+#include "launch/test_sap_command_cases.h"
 #include "test_support.h"
 
 #include <QDir>
