@@ -1,0 +1,376 @@
+#include "data/landscape.h"
+
+#include "app/constants.h"
+#include "app/texts.h"
+#include "data/win_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <utility>
+#include <vector>
+
+namespace kelmarin {
+
+namespace {
+
+// Landscape files nest a dozen elements at most; far deeper documents are refused so that
+// folder paths (each stored whole) cannot grow with the square of the depth.
+constexpr int kMaxElementDepth = 1000;
+// Internal entities of a DTD may expand to this many characters in total.
+constexpr int kEntityExpansionLimit = 4096;
+
+bool is_ascii_letter(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+bool is_scheme_char(QChar c) {
+  const char16_t u = c.unicode();
+  return is_ascii_letter(c) || (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.';
+}
+
+// Scheme, network location and path of a URL by the generic syntax; query and fragment
+// are dropped. The scheme is in lower case; empty when the text has none.
+struct UrlParts {
+  QString scheme;
+  QString netloc;
+  QString path;
+};
+
+UrlParts split_url(const QString& url) {
+  UrlParts out;
+  QString rest = url;
+  const qsizetype colon = url.indexOf(QLatin1Char(':'));
+  if (colon > 0 && is_ascii_letter(url[0])) {
+    bool ok = true;
+    for (qsizetype i = 0; i < colon && ok; ++i) ok = is_scheme_char(url[i]);
+    if (ok) {
+      out.scheme = url.left(colon).toLower();
+      rest = url.mid(colon + 1);
+    }
+  }
+  if (rest.startsWith(QLatin1String("//"))) {
+    qsizetype end = 2;
+    while (end < rest.size() && rest[end] != QLatin1Char('/') && rest[end] != QLatin1Char('?') &&
+           rest[end] != QLatin1Char('#'))
+      ++end;
+    out.netloc = rest.mid(2, end - 2);
+    rest = rest.mid(end);
+  }
+  qsizetype cut = rest.size();
+  for (qsizetype i = 0; i < rest.size(); ++i)
+    if (rest[i] == QLatin1Char('?') || rest[i] == QLatin1Char('#')) {
+      cut = i;
+      break;
+    }
+  out.path = rest.left(cut);
+  return out;
+}
+
+// An attribute by its plain, unprefixed name; `fallback` only when it is absent.
+QString attribute(const QXmlStreamAttributes& attrs, QLatin1StringView name, const QString& fallback = {}) {
+  for (const QXmlStreamAttribute& a : attrs)
+    if (a.namespaceUri().isEmpty() && a.name() == name) return a.value().toString();
+  return fallback;
+}
+
+// What one file contributes, collected whole before any of it is used, so that a broken
+// include adds nothing.
+struct FileContent {
+  struct Service {
+    QString id;
+    LandscapeService record;
+    LandscapeAttributes attrs;  // those that shape the server definition
+  };
+  // A workspace, node or item inside a workspace subtree.
+  struct TreeNode {
+    bool is_item = false;
+    QString value;  // folder name or service id
+    std::vector<int> children;
+  };
+  std::vector<Service> services;
+  std::vector<std::pair<QString, LandscapeMessageServer>> msgservers;
+  std::vector<std::pair<QString, QString>> routers;
+  QStringList includes;
+  std::vector<TreeNode> nodes;
+  std::vector<int> workspaces;  // roots in document order, nested ones included
+};
+
+// The attributes of a service that its server definition is made from; the others play
+// no part in it, so they are not copied.
+bool feeds_spec(QStringView name) {
+  return name == QLatin1String("server") || name == QLatin1String("msid") || name == QLatin1String("routerid") ||
+         name == QLatin1String("sncname") || name == QLatin1String("sncop");
+}
+
+FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs) {
+  FileContent::Service s;
+  QString uuid;
+  for (const QXmlStreamAttribute& a : xml_attrs) {
+    if (!a.namespaceUri().isEmpty()) continue;
+    const QStringView name = a.name();
+    if (name == QLatin1String("uuid"))
+      uuid = a.value().toString();
+    else if (name == QLatin1String("name"))
+      s.record.name = a.value().toString();
+    else if (name == QLatin1String("systemid"))
+      s.record.sid = a.value().toString();
+    if (feeds_spec(name)) s.attrs.insert(name.toString(), a.value().toString());
+  }
+  s.id = !uuid.isEmpty() ? uuid : s.record.name + QLatin1Char('|') + s.record.sid;
+  s.record.id = s.id;
+  const QString server = s.attrs.value(QStringLiteral("server"));
+  s.record.server = !server.isEmpty() ? server : s.attrs.value(QStringLiteral("msid"));
+  return s;
+}
+
+bool is_sapgui(const QXmlStreamAttributes& attrs) {
+  const QString type = attribute(attrs, QLatin1StringView("type"));
+  return type.isEmpty() || type.toUpper() == QLatin1String("SAPGUI");
+}
+
+QString parse_error_text(const QXmlStreamReader& r) {
+  return QStringLiteral("%1: line %2, column %3").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
+}
+
+FileContent read_file_content(const QString& shown_path, const QString& real_path) {
+  QFile f(real_path);
+  if (!f.open(QIODevice::ReadOnly)) throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
+
+  FileContent out;
+  QXmlStreamReader r(bytes);
+  r.setEntityExpansionLimit(kEntityExpansionLimit);
+  // Per open element: the tree node it is when it can hold folders and items, else -1.
+  std::vector<int> frames;
+  frames.reserve(32);
+  while (!r.atEnd()) {
+    const QXmlStreamReader::TokenType t = r.readNext();
+    if (t == QXmlStreamReader::EndElement) {
+      if (!frames.empty()) frames.pop_back();
+      continue;
+    }
+    if (t != QXmlStreamReader::StartElement) continue;
+    if (frames.size() >= static_cast<size_t>(kMaxElementDepth)) {
+      r.raiseError(QStringLiteral("elements nested too deeply"));
+      break;
+    }
+    const QStringView name = r.name();
+    const QXmlStreamAttributes attrs = r.attributes();
+    const int parent = frames.empty() ? -1 : frames.back();
+    int frame = -1;
+    if (name == QLatin1String("Service")) {
+      if (is_sapgui(attrs)) out.services.push_back(read_service(attrs));
+    } else if (name == QLatin1String("Messageserver")) {
+      const QString uuid = attribute(attrs, QLatin1StringView("uuid"));
+      if (!uuid.isEmpty())
+        out.msgservers.emplace_back(uuid, LandscapeMessageServer{attribute(attrs, QLatin1StringView("host")),
+                                                                 attribute(attrs, QLatin1StringView("port"))});
+    } else if (name == QLatin1String("Router")) {
+      const QString uuid = attribute(attrs, QLatin1StringView("uuid"));
+      if (!uuid.isEmpty()) out.routers.emplace_back(uuid, attribute(attrs, QLatin1StringView("router")));
+    } else if (name == QLatin1String("Include")) {
+      out.includes << attribute(attrs, QLatin1StringView("url"));
+    } else if (name == QLatin1String("Workspace")) {
+      frame = static_cast<int>(out.nodes.size());
+      out.nodes.push_back({false, attribute(attrs, QLatin1StringView("name"), QStringLiteral("Workspace")), {}});
+      out.workspaces.push_back(frame);
+    } else if (parent >= 0 && name == QLatin1String("Node")) {
+      frame = static_cast<int>(out.nodes.size());
+      out.nodes.push_back({false, attribute(attrs, QLatin1StringView("name"), QStringLiteral("?")), {}});
+      out.nodes[static_cast<size_t>(parent)].children.push_back(frame);
+    } else if (parent >= 0 && name == QLatin1String("Item")) {
+      const QString id = attribute(attrs, QLatin1StringView("serviceid"));
+      if (!id.isEmpty()) {
+        const int item = static_cast<int>(out.nodes.size());
+        out.nodes.push_back({true, id, {}});
+        out.nodes[static_cast<size_t>(parent)].children.push_back(item);
+      }
+    }
+    frames.push_back(frame);
+  }
+  if (r.hasError()) throw LandscapeParseError(parse_error_text(r).toStdString());
+  return out;
+}
+
+class Reader {
+ public:
+  explicit Reader(const LandscapePathMap& map_path)
+      : map_path_(map_path), cwd_(win_path::to_backslashes(QDir::currentPath())) {}
+
+  LandscapeRead run(const QString& path) {
+    load_file(win_path::to_backslashes(path), 0);
+
+    LandscapeRead out;
+    out.services.reserve(static_cast<qsizetype>(services_.size()));
+    for (auto& s : services_) {
+      s.record.spec = landscape_spec(s.attrs, msgservers_, routers_);
+      s.attrs = {};
+      out.service_index.insert(s.record.id, out.services.size());
+      out.services.push_back(std::move(s.record));
+    }
+
+    QSet<QString> filed;
+    for (Folder& folder : folders_) {
+      QStringList kept;
+      kept.reserve(folder.items.size());
+      for (const QString& id : std::as_const(folder.items))
+        if (out.service_index.contains(id)) {
+          kept << id;
+          filed.insert(id);
+        }
+      folder.items = std::move(kept);
+    }
+    QStringList unfiled;
+    for (const LandscapeService& s : std::as_const(out.services))
+      if (!filed.contains(s.id)) unfiled << s.id;
+    if (!unfiled.isEmpty()) {
+      const int nf = add_path(FolderPath{NO_FOLDER});
+      folders_[static_cast<size_t>(nf)].items += unfiled;
+    }
+
+    out.folder_order.reserve(static_cast<qsizetype>(folders_.size()));
+    for (Folder& folder : folders_) {
+      out.folder_order << folder.path;
+      out.folder_items.insert(folder.path, std::move(folder.items));
+    }
+    out.warnings = std::move(warnings_);
+    return out;
+  }
+
+ private:
+  struct Folder {
+    FolderPath path;
+    QStringList items;
+    QSet<QString> seen;
+  };
+  struct RawService {
+    LandscapeService record;
+    LandscapeAttributes attrs;
+  };
+
+  QString real_path(const QString& p) const {
+    if (map_path_) return map_path_(p);
+    QString out = p;
+    out.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return out;
+  }
+
+  void load_file(const QString& p, int depth) {
+    const QString key = win_path::compare_key(p, cwd_);
+    if (visited_.contains(key) || depth > LANDSCAPE_MAX_DEPTH) return;
+    visited_.insert(key);
+
+    FileContent content = read_file_content(p, real_path(p));
+
+    for (FileContent::Service& s : content.services) {
+      if (ids_.contains(s.id)) continue;  // the first service read under an id wins
+      ids_.insert(s.id);
+      services_.push_back({std::move(s.record), std::move(s.attrs)});
+    }
+    for (auto& [uuid, ms] : content.msgservers) msgservers_.insert(uuid, ms);
+    for (auto& [uuid, router] : content.routers) routers_.insert(uuid, router);
+    for (int root : content.workspaces) walk(content, root);
+
+    const QString base_dir = win_path::dirname(p);
+    for (const QString& url : std::as_const(content.includes)) {
+      const QString inc = resolve_include(url, base_dir);
+      if (inc.isEmpty()) {
+        warnings_ << T(QStringLiteral("warn_inc_remote"), {{QStringLiteral("u"), url}});
+      } else if (!QFileInfo::exists(real_path(inc))) {
+        warnings_ << T(QStringLiteral("warn_inc_missing"), {{QStringLiteral("p"), inc}});
+      } else {
+        try {
+          load_file(inc, depth + 1);
+        } catch (const std::exception& e) {
+          warnings_ << T(QStringLiteral("warn_inc_read"),
+                         {{QStringLiteral("p"), inc}, {QStringLiteral("e"), QString::fromStdString(e.what())}});
+        }
+      }
+    }
+  }
+
+  // Files one workspace subtree: each folder registered before its children, items in
+  // document order. Iterative, as the nesting comes from the file.
+  void walk(const FileContent& content, int root) {
+    struct Frame {
+      int node;
+      int folder;
+      size_t next;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({root, add_path(FolderPath{content.nodes[static_cast<size_t>(root)].value}), 0});
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      const auto& node = content.nodes[static_cast<size_t>(top.node)];
+      if (top.next >= node.children.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const int child = node.children[top.next++];
+      const auto& c = content.nodes[static_cast<size_t>(child)];
+      const int folder = top.folder;
+      if (c.is_item) {
+        Folder& f = folders_[static_cast<size_t>(folder)];
+        if (!f.seen.contains(c.value)) {
+          f.seen.insert(c.value);
+          f.items << c.value;
+        }
+      } else {
+        FolderPath path = folders_[static_cast<size_t>(folder)].path;
+        path << c.value;
+        const int sub = add_path(path);
+        stack.push_back({child, sub, 0});
+      }
+    }
+  }
+
+  int add_path(const FolderPath& p) {
+    const auto it = folder_index_.constFind(p);
+    if (it != folder_index_.constEnd()) return *it;
+    const int index = static_cast<int>(folders_.size());
+    folders_.push_back({p, {}, {}});
+    folder_index_.insert(p, index);
+    return index;
+  }
+
+  const LandscapePathMap& map_path_;
+  const QString cwd_;
+  QSet<QString> visited_;
+  QSet<QString> ids_;
+  std::vector<RawService> services_;
+  LandscapeMessageServers msgservers_;
+  LandscapeRouters routers_;
+  std::vector<Folder> folders_;
+  QHash<FolderPath, int> folder_index_;
+  QStringList warnings_;
+};
+
+}  // namespace
+
+const LandscapeService* LandscapeRead::service(const QString& id) const {
+  const auto it = service_index.constFind(id);
+  return it == service_index.constEnd() ? nullptr : &services[*it];
+}
+
+QString resolve_include(const QString& url, const QString& base_dir) {
+  if (url.isEmpty()) return {};
+  const UrlParts parts = split_url(url);
+  if (parts.scheme == QLatin1String("http") || parts.scheme == QLatin1String("https")) return {};
+  if (parts.scheme == QLatin1String("file")) return win_path::from_file_url(parts.netloc, parts.path);
+  if (parts.scheme.size() == 1) return url;  // a drive letter
+  if (win_path::is_absolute(url) || url.startsWith(QLatin1String("\\\\"))) return url;
+  return win_path::join(base_dir, url);
+}
+
+LandscapeRead parse_landscape(const QString& path, const LandscapePathMap& map_path) {
+  return Reader(map_path).run(path);
+}
+
+}  // namespace kelmarin

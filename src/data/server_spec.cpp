@@ -1,0 +1,109 @@
+#include "data/server_spec.h"
+
+namespace kelmarin {
+
+namespace {
+
+bool is_blank(QChar c) { return c.isSpace() || (c.unicode() >= 0x1C && c.unicode() <= 0x1F); }
+
+bool all_digits(const QString& s) {
+  if (s.isEmpty()) return false;
+  for (QChar c : s)
+    if (!c.isDigit()) return false;
+  return true;
+}
+
+QString attr(const LandscapeAttributes& attrs, const QString& name) { return attrs.value(name); }
+
+}  // namespace
+
+QString strip_text(const QString& s) {
+  qsizetype b = 0;
+  qsizetype e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.mid(b, e - b);
+}
+
+QString router_prefix(const QString& router) {
+  QString r = strip_text(router);
+  if (r.isEmpty()) return {};
+  if (!r.startsWith(QLatin1Char('/'))) r = QStringLiteral("/H/") + r + QStringLiteral("/S/3299");
+  while (r.endsWith(QLatin1Char('/'))) r.chop(1);
+  if (r.endsWith(QLatin1String("/H"), Qt::CaseInsensitive)) r.chop(2);
+  return r;
+}
+
+ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessageServers& msgservers,
+                          const LandscapeRouters& routers) {
+  ServerSpec spec;
+  spec.type = QStringLiteral("AS");
+
+  const QString routerid = attr(attrs, QStringLiteral("routerid"));
+  if (!routerid.isEmpty()) {
+    const auto it = routers.constFind(routerid);
+    if (it != routers.constEnd() && !it->isEmpty()) spec.router = *it;
+  }
+
+  const QString server = strip_text(attr(attrs, QStringLiteral("server")));
+  const QString msid = attr(attrs, QStringLiteral("msid"));
+  const auto ms = msid.isEmpty() ? msgservers.constEnd() : msgservers.constFind(msid);
+
+  if (ms != msgservers.constEnd()) {
+    spec.type = QStringLiteral("MS");
+    spec.host = ms->host;
+    spec.port = ms->port.isEmpty() ? QStringLiteral("3600") : ms->port;
+    spec.group = server.isEmpty() ? QStringLiteral("PUBLIC") : server;
+    // A service name instead of a port number needs the full route; the router takes the
+    // same prefix form as for application servers, so no "/H" is left before "/M/".
+    if (!all_digits(spec.port))
+      spec.conn_string = router_prefix(spec.router) + QStringLiteral("/M/") + spec.host + QStringLiteral("/S/") +
+                         spec.port + QStringLiteral("/G/") + spec.group;
+  } else if (!server.isEmpty()) {
+    const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
+    QString host = colon < 0 ? QString() : server.left(colon);
+    QString port = colon < 0 ? QString() : server.mid(colon + 1);
+    if (host.isEmpty()) {
+      host = server;
+      port = QStringLiteral("3200");
+    }
+    spec.host = host;
+    if (port.size() == 4 && all_digits(port) && port.startsWith(QLatin1String("32"))) {
+      spec.instance = port.right(2);
+    } else {
+      spec.conn_string = router_prefix(spec.router) + QStringLiteral("/H/") + host + QStringLiteral("/S/") + port;
+    }
+  }
+
+  QString sncop = attr(attrs, QStringLiteral("sncop"));
+  if (sncop.isEmpty()) sncop = QStringLiteral("-1");
+  sncop = strip_text(sncop);
+  if (!attr(attrs, QStringLiteral("sncname")).isEmpty() && !sncop.isEmpty() && sncop != QLatin1String("-1") &&
+      sncop != QLatin1String("0"))
+    spec.snc = true;
+  return spec;
+}
+
+ServerSpec spec_from_record(const QHash<QString, QString>& record) {
+  ServerSpec spec;
+  spec.type = record.value(QStringLiteral("type"));
+  spec.host = record.value(QStringLiteral("host"));
+  spec.instance = record.value(QStringLiteral("instance"));
+  spec.port = record.value(QStringLiteral("port"));
+  spec.group = record.value(QStringLiteral("group"));
+  spec.router = record.value(QStringLiteral("router"));
+  spec.conn_string = record.value(QStringLiteral("conn_string"));
+  return spec;
+}
+
+ServerSpec conn_spec(bool is_custom, const ServerSpec* landscape, const QHash<QString, QString>& custom_record) {
+  if (is_custom) return spec_from_record(custom_record);
+  return landscape ? *landscape : ServerSpec{};
+}
+
+SystemIdentity spec_identity(const QString& sid, const QString& host, const QString& conn_string) {
+  const QString& raw = !host.isEmpty() ? host : conn_string;
+  return {strip_text(sid).toUpper(), strip_text(raw).toLower()};
+}
+
+}  // namespace kelmarin

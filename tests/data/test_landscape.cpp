@@ -1,0 +1,238 @@
+#include "data/landscape.h"
+
+#include "app/constants.h"
+#include "app/texts.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace kelmarin;
+
+namespace {
+
+// Warnings are UI texts: read them in English, and leave the language as it was.
+class LandscapeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = LANG(); set_ui_language(QStringLiteral("en")); }
+  void TearDown() override { set_ui_language(saved_); }
+  QString saved_;
+};
+
+// The fixture landscape lives under "C:\land" as far as its files know.
+LandscapePathMap fixture_drive() {
+  const QString root = test::fixtures_dir() + QStringLiteral("/data/landscape");
+  return [root](const QString& p) {
+    QString rest = p;
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rest.startsWith(QLatin1String("C:/land/"), Qt::CaseInsensitive)) return root + rest.mid(7);
+    return rest;
+  };
+}
+
+QStringList ids(const LandscapeRead& r) {
+  QStringList out;
+  for (const auto& s : r.services) out << s.id;
+  return out;
+}
+
+QString path_text(const FolderPath& p) { return p.join(QStringLiteral(" / ")); }
+
+// The shared samples sit beside the repository; from a worktree nested one level deeper
+// they are found further up.
+QString landscape_samples_dir() {
+  const QString beside = test::shared_testdata_dir() + "/landscapes";
+  if (QFileInfo(beside).isDir()) return beside;
+  for (QDir d(test::source_dir()); d.cdUp();)
+    if (QFileInfo(d.filePath("shared/testdata/landscapes")).isDir()) return d.filePath("shared/testdata/landscapes");
+  return beside;
+}
+
+void write(const QString& path, const QString& text) { test::write_file(path, text.toUtf8()); }
+
+QString service_file(const QString& uuid, const QString& includes) {
+  return QStringLiteral("<Landscape><Services><Service uuid=\"%1\" name=\"%1\" server=\"h:3200\"/></Services>"
+                        "<Includes>%2</Includes></Landscape>")
+      .arg(uuid, includes);
+}
+
+}  // namespace
+
+TEST_F(LandscapeTest, FixtureLandscapeWithIncludes) {
+  const LandscapeRead r = parse_landscape(QStringLiteral("C:\\land\\main.xml"), fixture_drive());
+
+  // Main file first, then the includes depth-first; the FIORI service, the repeated uuid
+  // and everything of the broken include are left out.
+  EXPECT_EQ(ids(r), (QStringList{"svc-a", "svc-b", "No Uuid|NOU", "svc-ms", "svc-ns", "svc-lone", "svc-c", "svc-d"}));
+
+  QStringList order;
+  for (const FolderPath& p : r.folder_order) order << path_text(p);
+  EXPECT_EQ(order, (QStringList{"Customers", "Customers / ACME", "Customers / ACME / PRD", "Customers / ?", "Inner",
+                                "Shared", "Shared / Basis", "Lab", "Lab / Sandbox", "Remote", NO_FOLDER}));
+
+  const QList<std::pair<QString, QStringList>> contents{
+      {"Customers", {"svc-a", "svc-c"}},
+      {"Customers / ACME", {"svc-b"}},
+      {"Customers / ACME / PRD", {"svc-b", "No Uuid|NOU"}},
+      {"Customers / ?", {}},
+      {"Inner", {"svc-c"}},
+      {"Shared", {}},
+      {"Shared / Basis", {"svc-ms"}},
+      {"Lab", {}},
+      {"Lab / Sandbox", {"svc-b"}},
+      {"Remote", {"svc-d"}},
+      {NO_FOLDER, {"svc-ns", "svc-lone"}},
+  };
+  ASSERT_EQ(r.folder_items.size(), contents.size());
+  for (qsizetype i = 0; i < contents.size(); ++i) {
+    EXPECT_EQ(r.folder_items.value(r.folder_order[i]), contents[i].second) << contents[i].first.toStdString();
+  }
+
+  ASSERT_EQ(r.warnings.size(), 3) << r.warnings.join('\n').toStdString();
+  EXPECT_TRUE(r.warnings[0].startsWith("Could not read include (C:\\land\\with space\\broken.xml): "))
+      << r.warnings[0].toStdString();
+  EXPECT_GT(r.warnings[0].size(), QStringLiteral("Could not read include (C:\\land\\with space\\broken.xml): ").size());
+  EXPECT_EQ(r.warnings[1], "Skipped include (remote address): https://landscape.example/shared.xml");
+  EXPECT_EQ(r.warnings[2], "Include not found: C:\\land\\missing.xml");
+
+  // The main file's definition wins; the message server's last definition serves every
+  // service, and behind the router its route has no stray "/H".
+  const LandscapeService* b = r.service("svc-b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->name, "Bravo (main)");
+  EXPECT_EQ(b->source, "xml");
+  EXPECT_EQ(b->spec.conn_string, "/H/gw.example/S/3299/H/bravo.example/S/3300");
+  const LandscapeService* ms = r.service("svc-ms");
+  ASSERT_NE(ms, nullptr);
+  EXPECT_EQ(ms->server, "SPACE");
+  EXPECT_EQ(ms->spec.type, "MS");
+  EXPECT_EQ(ms->spec.host, "ms.example");
+  EXPECT_EQ(ms->spec.conn_string, "/H/gw.example/S/3299/M/ms.example/S/sapmsMSG/G/SPACE");
+  const LandscapeService* a = r.service("svc-a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->spec.instance, "01");
+  EXPECT_EQ(r.service("No Uuid|NOU")->sid, "NOU");
+  EXPECT_EQ(r.service("svc-fiori"), nullptr);
+}
+
+TEST_F(LandscapeTest, IncludesNestAtMostFiveLevels) {
+  // c0 -> c1 -> ... -> c6: the file at the sixth level is skipped without a warning, but
+  // is read when it is also reached at a smaller depth.
+  for (const bool direct : {false, true}) {
+    const QString dir = test::temp_dir();
+    for (int i = 0; i < 7; ++i) {
+      QString inc = i < 6 ? QStringLiteral("<Include url=\"c%1.xml\"/>").arg(i + 1) : QString();
+      if (i == 0 && direct) inc += QStringLiteral("<Include url=\"c6.xml\"/>");
+      write(dir + QStringLiteral("/c%1.xml").arg(i), service_file(QStringLiteral("s%1").arg(i), inc));
+    }
+    const LandscapeRead r = parse_landscape(dir + QStringLiteral("/c0.xml"));
+    QStringList expected{"s0", "s1", "s2", "s3", "s4", "s5"};
+    if (direct) expected << "s6";
+    EXPECT_EQ(ids(r), expected) << "direct include " << direct;
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('\n').toStdString();
+    EXPECT_EQ(r.folder_order, (QList<FolderPath>{{NO_FOLDER}}));
+  }
+}
+
+TEST_F(LandscapeTest, DriveAndUncIncludesGoThroughThePathMap) {
+  const QString dir = test::temp_dir();
+  write(dir + "/main.xml", service_file("m", "<Include url=\"C:\\x\\y.xml\"/><Include url=\"\\\\server\\share\\a.xml\"/>"
+                                             "<Include url=\"file://server/share/b%20c.xml\"/>"));
+  write(dir + "/drive/x/y.xml", service_file("y", {}));
+  write(dir + "/unc/share/a.xml", service_file("a", {}));
+  write(dir + "/unc/share/b c.xml", service_file("b", {}));
+  const LandscapePathMap map = [dir](const QString& p) {
+    QString s = p;
+    s.replace('\\', '/');
+    if (s.startsWith("C:/")) return dir + "/drive/" + s.mid(3);
+    if (s.startsWith("//server/")) return dir + "/unc/" + s.mid(9);
+    return s;
+  };
+  const LandscapeRead r = parse_landscape("C:\\main.xml", [&](const QString& p) {
+    return p == "C:\\main.xml" ? dir + "/main.xml" : map(p);
+  });
+  EXPECT_EQ(ids(r), (QStringList{"m", "y", "a", "b"}));
+  EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('\n').toStdString();
+}
+
+TEST_F(LandscapeTest, MainFileErrorsHaveTheirOwnKinds) {
+  EXPECT_THROW(parse_landscape(test::fixtures_dir() + "/data/landscape/malformed.xml"), LandscapeParseError);
+  EXPECT_THROW(parse_landscape(test::temp_dir() + "/absent.xml"), LandscapeFileError);
+  EXPECT_THROW(parse_landscape(test::temp_dir()), LandscapeFileError);  // a folder
+  try {
+    parse_landscape(test::fixtures_dir() + "/data/landscape/malformed.xml");
+  } catch (const LandscapeParseError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("line")) << e.what();
+  }
+}
+
+TEST_F(LandscapeTest, EntitiesAreNeitherFetchedNorExpandedWithoutLimit) {
+  const QString dir = test::temp_dir();
+  write(dir + "/secret.txt", "SECRET-TEXT");
+  // An external entity naming a local file, and entities that double ten times over.
+  write(dir + "/external.xml",
+        QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE Landscape [<!ENTITY ext SYSTEM \"file://%1/secret.txt\">]>"
+                       "<Landscape><Services><Service uuid=\"u\" name=\"a&ext;b\"/></Services></Landscape>")
+            .arg(dir));
+  QString laughs = "<?xml version=\"1.0\"?><!DOCTYPE Landscape [<!ENTITY l0 \"lollollollol\">";
+  for (int i = 1; i < 12; ++i) laughs += QStringLiteral("<!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;\">").arg(i).arg(i - 1);
+  laughs += "]><Landscape><Services><Service uuid=\"u\" name=\"&l11;\"/></Services></Landscape>";
+  write(dir + "/laughs.xml", laughs);
+
+  try {
+    const LandscapeRead r = parse_landscape(dir + "/external.xml");
+    for (const auto& s : r.services) EXPECT_FALSE(s.name.contains("SECRET")) << s.name.toStdString();
+  } catch (const LandscapeParseError&) {
+    // refusing the document is as good
+  }
+  EXPECT_THROW(parse_landscape(dir + "/laughs.xml"), LandscapeParseError);
+}
+
+TEST_F(LandscapeTest, EveryRealLandscapeFileIsRead) {
+  const QDir dir(landscape_samples_dir());
+  const QStringList files = dir.entryList({"*.xml"}, QDir::Files, QDir::Name);
+  ASSERT_GE(files.size(), 13);
+  QHash<QString, LandscapeRead> reads;
+  for (const QString& f : files) {
+    try {
+      reads.insert(f, parse_landscape(dir.filePath(f)));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << f.toStdString() << ": " << e.what();
+    }
+  }
+
+  // The help page's example: SNC services behind a message server and a router.
+  const LandscapeRead& help = reads["L9-help-example.xml"];
+  const LandscapeService* cd2 = help.service("449feb59-18e7-4f0c-9ee6-9835a0ff9298");
+  ASSERT_NE(cd2, nullptr);
+  EXPECT_EQ(cd2->sid, "CD2");
+  EXPECT_EQ(cd2->spec.type, "MS");
+  EXPECT_EQ(cd2->spec.host, "host02.example");
+  EXPECT_EQ(cd2->spec.port, "2345");
+  EXPECT_EQ(cd2->spec.group, "PUBLIC");
+  EXPECT_EQ(cd2->spec.router, "/H/host03.example/S/3456/H/");
+  EXPECT_TRUE(cd2->spec.snc);
+  for (const auto& s : help.services) EXPECT_NE(s.name, "CD2 in NWBC");
+
+  // One line, non-ASCII name, an include of another user's folder.
+  const LandscapeRead& one = reads["L4-gui800-oneline.xml"];
+  ASSERT_EQ(one.services.size(), 1);
+  EXPECT_EQ(one.services[0].name, QString::fromUtf8("ERP Producción Externo"));
+  EXPECT_EQ(one.services[0].spec.router, "/H/host02.example");
+  EXPECT_EQ(one.services[0].spec.instance, "00");
+  EXPECT_EQ(one.folder_order, (QList<FolderPath>{{"Local"}}));
+  EXPECT_EQ(one.folder_items.value({"Local"}), QStringList{"6bbfe21b-71f9-4247-9456-9589730678a1"});
+  EXPECT_EQ(one.warnings,
+            QStringList{"Include not found: C:\\Users\\user01\\AppData\\Roaming\\SAP\\Common\\SAPUILandscapeGlobal.xml"});
+
+  // Only web services: no connection, the workspace stays, no unfiled folder.
+  const LandscapeRead& fiori = reads["L7-nwbc-fiori-only.xml"];
+  EXPECT_TRUE(fiori.services.isEmpty());
+  EXPECT_EQ(fiori.folder_order, (QList<FolderPath>{{"Local"}}));
+
+  EXPECT_EQ(reads["L5-rslsmt-https.xml"].warnings.size(), 1);
+  EXPECT_TRUE(reads["L5-rslsmt-https.xml"].warnings.value(0).startsWith("Skipped include (remote address): https://"));
+  EXPECT_GE(reads["L3-large-snc.xml"].services.size(), 200);
+}
