@@ -14,7 +14,13 @@ namespace kelmarin::test {
 QString source_dir() { return QStringLiteral(KELMARIN_SOURCE_DIR); }
 QString binary_dir() { return QStringLiteral(KELMARIN_BINARY_DIR); }
 QString fixtures_dir() { return source_dir() + QStringLiteral("/tests/fixtures"); }
-QString shared_testdata_dir() { return QDir::cleanPath(source_dir() + QStringLiteral("/../shared/testdata")); }
+// The shared samples sit beside the repository (beside a clone, or a few levels up from a
+// nested working tree).
+QString shared_testdata_dir() {
+  for (QDir d(source_dir()); d.cdUp();)
+    if (QFileInfo(d.filePath(QStringLiteral("shared/testdata"))).isDir()) return d.filePath(QStringLiteral("shared/testdata"));
+  return QDir::cleanPath(source_dir() + QStringLiteral("/../shared/testdata"));
+}
 QString test_tools_dir() { return binary_dir() + QStringLiteral("/test-tools"); }
 
 QString kelmarin_exe() {

@@ -40,15 +40,7 @@ QStringList ids(const LandscapeRead& r) {
 
 QString path_text(const FolderPath& p) { return p.join(QStringLiteral(" / ")); }
 
-// The shared samples sit beside the repository; from a worktree nested one level deeper
-// they are found further up.
-QString landscape_samples_dir() {
-  const QString beside = test::shared_testdata_dir() + "/landscapes";
-  if (QFileInfo(beside).isDir()) return beside;
-  for (QDir d(test::source_dir()); d.cdUp();)
-    if (QFileInfo(d.filePath("shared/testdata/landscapes")).isDir()) return d.filePath("shared/testdata/landscapes");
-  return beside;
-}
+QString landscape_samples_dir() { return test::shared_testdata_dir() + "/landscapes"; }
 
 void write(const QString& path, const QString& text) { test::write_file(path, text.toUtf8()); }
 
