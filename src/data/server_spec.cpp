@@ -1,10 +1,11 @@
 #include "data/server_spec.h"
 
+#include "app/text_util.h"
+
 namespace kelmarin {
 
 namespace {
 
-bool is_blank(QChar c) { return c.isSpace() || (c.unicode() >= 0x1C && c.unicode() <= 0x1F); }
 
 bool all_digits(const QString& s) {
   if (s.isEmpty()) return false;
@@ -17,16 +18,8 @@ QString attr(const LandscapeAttributes& attrs, const QString& name) { return att
 
 }  // namespace
 
-QString strip_text(const QString& s) {
-  qsizetype b = 0;
-  qsizetype e = s.size();
-  while (b < e && is_blank(s[b])) ++b;
-  while (e > b && is_blank(s[e - 1])) --e;
-  return s.mid(b, e - b);
-}
-
 QString router_prefix(const QString& router) {
-  QString r = strip_text(router);
+  QString r = strip_ws(router);
   if (r.isEmpty()) return {};
   if (!r.startsWith(QLatin1Char('/'))) r = QStringLiteral("/H/") + r + QStringLiteral("/S/3299");
   while (r.endsWith(QLatin1Char('/'))) r.chop(1);
@@ -45,7 +38,7 @@ ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessa
     if (it != routers.constEnd() && !it->isEmpty()) spec.router = *it;
   }
 
-  const QString server = strip_text(attr(attrs, QStringLiteral("server")));
+  const QString server = strip_ws(attr(attrs, QStringLiteral("server")));
   const QString msid = attr(attrs, QStringLiteral("msid"));
   const auto ms = msid.isEmpty() ? msgservers.constEnd() : msgservers.constFind(msid);
 
@@ -77,7 +70,7 @@ ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessa
 
   QString sncop = attr(attrs, QStringLiteral("sncop"));
   if (sncop.isEmpty()) sncop = QStringLiteral("-1");
-  sncop = strip_text(sncop);
+  sncop = strip_ws(sncop);
   if (!attr(attrs, QStringLiteral("sncname")).isEmpty() && !sncop.isEmpty() && sncop != QLatin1String("-1") &&
       sncop != QLatin1String("0"))
     spec.snc = true;
@@ -103,7 +96,7 @@ ServerSpec conn_spec(bool is_custom, const ServerSpec* landscape, const QHash<QS
 
 SystemIdentity spec_identity(const QString& sid, const QString& host, const QString& conn_string) {
   const QString& raw = !host.isEmpty() ? host : conn_string;
-  return {strip_text(sid).toUpper(), strip_text(raw).toLower()};
+  return {strip_ws(sid).toUpper(), strip_ws(raw).toLower()};
 }
 
 }  // namespace kelmarin

@@ -60,8 +60,4 @@ inline SystemIdentity spec_identity(const QString& sid, const ServerSpec& spec) 
 // case) are removed, so the route can be followed by "/H/" or "/M/".
 QString router_prefix(const QString& router);
 
-// White space removed from both ends: Qt's white space and the separators U+001C..U+001F,
-// which the landscape tools also count as blanks.
-QString strip_text(const QString& s);
-
 }  // namespace kelmarin

@@ -1,5 +1,7 @@
 #include "launch/sap_command.h"
 
+#include "app/text_util.h"
+
 #include <QStringList>
 
 namespace kelmarin {
@@ -36,16 +38,16 @@ QString quote_program(const QString& path) {
 }  // namespace
 
 QString build_guiparm(const ServerSpec& spec) {
-  const QString conn = strip_text(spec.conn_string);
+  const QString conn = strip_ws(spec.conn_string);
   if (!conn.isEmpty()) return conn;
   const QString prefix = router_prefix(spec.router);
-  const QString host = strip_text(spec.host);
+  const QString host = strip_ws(spec.host);
   if (spec.type == QLatin1String("MS")) {
-    const QString port = strip_text(spec.port.isEmpty() ? QStringLiteral("3600") : spec.port);
-    const QString group = strip_text(spec.group.isEmpty() ? QStringLiteral("PUBLIC") : spec.group);
+    const QString port = strip_ws(spec.port.isEmpty() ? QStringLiteral("3600") : spec.port);
+    const QString group = strip_ws(spec.group.isEmpty() ? QStringLiteral("PUBLIC") : spec.group);
     return prefix + QStringLiteral("/M/") + host + QStringLiteral("/S/") + port + QStringLiteral("/G/") + group;
   }
-  const QString instance = zero_fill(strip_text(spec.instance.isEmpty() ? QStringLiteral("00") : spec.instance), 2);
+  const QString instance = zero_fill(strip_ws(spec.instance.isEmpty() ? QStringLiteral("00") : spec.instance), 2);
   return prefix + QStringLiteral("/H/") + host + QStringLiteral("/S/32") + instance;
 }
 
