@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 using namespace kelmarin;
 
@@ -226,8 +227,13 @@ TEST_F(VpnClients, IvantiAddressAndRealm) {
   };
   for (const Case& c : cases) {
     control({{"stdout", "done"}, {"exit", c.exit}});
-    const VpnResult r = vpn_connect_cli(QStringLiteral("Ivanti / Pulse Secure"), c.url, QStringLiteral("carol"),
-                                        QStringLiteral("pw"), c.group, 30);
+    VpnResult r;
+    // Runs on a worker thread, as the VPN start does.
+    std::thread worker([&] {
+      r = vpn_connect_cli(QStringLiteral("Ivanti / Pulse Secure"), c.url, QStringLiteral("carol"), QStringLiteral("pw"),
+                          c.group, 30);
+    });
+    worker.join();
     EXPECT_EQ(r.ok, c.exit == 0);
     EXPECT_EQ(r.text, QStringLiteral("done"));
     EXPECT_EQ(recorded_args(), c.args);
