@@ -249,22 +249,26 @@ QByteArray export_bytes(const ExportDocument& doc, const char* newline) {
 void write_export(const QString& path, const ExportDocument& doc) {
   const QByteArray bytes = export_bytes(doc, platform_newline());
   const QString folder = QFileInfo(path).path();  // "." when the path names no folder
-  QTemporaryFile tmp(QDir(folder).filePath(QStringLiteral(".kelmarin_XXXXXX.tmp")));
-  tmp.setAutoRemove(false);
-  if (!tmp.open())
-    throw PackageError(QStringLiteral("%1: %2").arg(tmp.errorString(), QDir::toNativeSeparators(folder)));
-  const QString tmp_name = tmp.fileName();
-  const auto fail = [&](const QString& why) {
+  QString tmp_name;
+  QString failure;
+  {
+    QTemporaryFile tmp(QDir(folder).filePath(QStringLiteral(".kelmarin_XXXXXX.tmp")));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+      throw PackageError(QStringLiteral("%1: %2").arg(tmp.errorString(), QDir::toNativeSeparators(folder)));
+    tmp_name = tmp.fileName();
+    if (tmp.write(bytes) != bytes.size() || !tmp.flush()) failure = tmp.errorString();
     tmp.close();
-    QFile::remove(tmp_name);
-    throw PackageError(QStringLiteral("%1: %2").arg(why, QDir::toNativeSeparators(path)));
-  };
-  if (tmp.write(bytes) != bytes.size() || !tmp.flush()) fail(tmp.errorString());
-  tmp.close();
-  if (tmp.error() != QFileDevice::NoError) fail(tmp.errorString());
-  std::error_code ec;
-  std::filesystem::rename(fs_path(tmp_name), fs_path(path), ec);
-  if (ec) fail(QString::fromStdString(ec.message()));
+    if (failure.isEmpty() && tmp.error() != QFileDevice::NoError) failure = tmp.errorString();
+  }  // Windows renames and removes only files that nobody holds open
+  if (failure.isEmpty()) {
+    std::error_code ec;
+    std::filesystem::rename(fs_path(tmp_name), fs_path(path), ec);
+    if (!ec) return;
+    failure = QString::fromStdString(ec.message());
+  }
+  QFile::remove(tmp_name);
+  throw PackageError(QStringLiteral("%1: %2").arg(failure, QDir::toNativeSeparators(path)));
 }
 
 ExportDocument read_export(const QString& path) {

@@ -65,6 +65,36 @@ bool text_member(const json& block, const char* name, QByteArray& decoded) {
   return it != block.end() && it->is_string() && base64_decode_strict(it->get_ref<const std::string&>(), decoded);
 }
 
+// Escapes as JSON text does for packages: the quote, the backslash and the short control
+// escapes, other control characters as \u00xx, everything else (non-ASCII included) as
+// it is. The text is valid UTF-8: it comes from QString or from the JSON parser.
+void append_string(const std::string& text, std::string& out) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, plain_from, i - plain_from);
+    plain_from = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0x0F];
+    }
+  }
+  out.append(text, plain_from, std::string::npos);
+  out += '"';
+}
+
 void append_text(const json& value, int indent, const char* newline, int level, std::string& out) {
   const bool pretty = indent >= 0;
   const auto open_line = [&](int depth) {
@@ -82,7 +112,7 @@ void append_text(const json& value, int indent, const char* newline, int level, 
       if (!first) out += pretty ? "," : ", ";
       first = false;
       if (pretty) open_line(level + 1);
-      out += json(key).dump();
+      append_string(key, out);
       out += ": ";
       append_text(member, indent, newline, level + 1, out);
     }
@@ -103,10 +133,10 @@ void append_text(const json& value, int indent, const char* newline, int level, 
     }
     if (pretty) open_line(level);
     out += ']';
+  } else if (value.is_string()) {
+    append_string(value.get_ref<const std::string&>(), out);
   } else {
-    // Scalars: the library escapes exactly ", \, the short control escapes and other
-    // control characters as \u00xx, and leaves everything else (non-ASCII included) as is.
-    out += value.dump(-1, ' ', false, json::error_handler_t::strict);
+    out += value.dump();  // numbers, true, false, null
   }
 }
 
