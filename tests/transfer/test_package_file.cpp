@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "transfer/package_lock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
