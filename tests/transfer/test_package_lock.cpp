@@ -65,7 +65,7 @@ TEST(PackageLockPrimitives, DefaultCostsNeedMoreThanOpenSslsDefaultMemoryLimit) 
 }
 
 TEST(PackageLockPrimitives, AesGcmMatchesPublishedVectorWithAssociatedData) {
-  // GCM specification (McGrew and Viega), test case 16: AES-256, 60-byte text, 20 bytes of
+  // McGrew and Viega's GCM paper, test case 16: AES-256, 60-byte text, 20 bytes of
   // associated data, 96-bit IV.
   const QByteArray key = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
   const QByteArray iv = hex("cafebabefacedbaddecaf888");
