@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "app/paths.h"
 #include "data/purge.h"
+#include "transfer/package_lock.h"
 #include "platform/system.h"
 #include "ui/main/brenvik_app.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     (void)purge_secrets();
     return 0;
   }
+  (void)HAS_CRYPTO();  // the cipher library is tested once, at start
   platform::set_system_dpi_aware();
   platform::set_app_user_model_id(APP_USER_MODEL_ID);
   QApplication app(argc, argv);

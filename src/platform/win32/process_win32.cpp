@@ -189,10 +189,13 @@ ProcessResult run_process(const QString& program, const QStringList& args,
 bool start_detached(const QString& program, const QStringList& args) {
   std::wstring cmd = windows_command_line(program, args).toStdWString();
   std::wstring app = program.toStdWString();
+  // A bare program name ("mstsc") is looked up the way the system's own launcher does
+  // (program folder, system folders, PATH): that needs no application name.
+  const bool bare = !program.contains(QLatin1Char('\\')) && !program.contains(QLatin1Char('/'));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
+  if (!CreateProcessW(bare ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
                       nullptr, &si, &pi))
     return false;
   CloseHandle(pi.hThread);

@@ -1,0 +1,19 @@
+#include "platform/shell.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace kelmarin::platform {
+
+namespace {
+bool shell_execute(const QString& target) {
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open",
+      reinterpret_cast<const wchar_t*>(target.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;  // values up to 32 are error codes
+}
+}  // namespace
+
+bool open_path(const QString& path) { return shell_execute(path); }
+bool open_address(const QString& url) { return shell_execute(url); }
+
+}  // namespace kelmarin::platform
