@@ -75,8 +75,9 @@ const FontFamilies& _font_families() {
 }
 
 namespace {
-QFont make_font(const QString& family, int pixels, bool bold) {
+QFont make_font(const QString& family, int pixels, bool bold, bool mono = false) {
   QFont f(family);
+  f.setStyleHint(mono ? QFont::Monospace : QFont::SansSerif);  // stands in where the family is missing
   f.setPixelSize(pixels);
   f.setWeight(bold ? QFont::Bold : QFont::Normal);
   return f;
@@ -90,9 +91,7 @@ QFont FONT(const QString& role, int size, bool mono) {
   const int pixels = size != 0 ? size : entry.pixels;
   if (mono) {
     const bool cascadia = _font_families_raw().contains(QStringLiteral("Cascadia Mono"));
-    QFont f = make_font(cascadia ? QStringLiteral("Cascadia Mono") : QStringLiteral("Consolas"), pixels, false);
-    f.setStyleHint(QFont::Monospace);
-    return f;
+    return make_font(cascadia ? QStringLiteral("Cascadia Mono") : QStringLiteral("Consolas"), pixels, false, true);
   }
   const FontFamilies& fam = _font_families();
   const bool display = pixels >= 20;
@@ -107,9 +106,8 @@ QFont FONT(const QString& role, int size, bool mono) {
 
 QFont tk_font(int points, bool strong) {
   const FontFamilies& fam = _font_families();
-  QFont f(strong && fam.text_semi ? *fam.text_semi : fam.text);
+  QFont f = make_font(strong && fam.text_semi ? *fam.text_semi : fam.text, 10, strong && !fam.text_semi);
   f.setPointSize(points);
-  f.setWeight(strong && !fam.text_semi ? QFont::Bold : QFont::Normal);
   return f;
 }
 

@@ -1,5 +1,6 @@
 // Colour arithmetic, appearance modes and the theme table.
 #include "platform/fake/fake_window_chrome.h"
+#include "platform/system.h"
 #include "ui/look/theme.h"
 
 #include <QApplication>
@@ -91,7 +92,8 @@ TEST(BrandTheme, WritesPairsNumbersAndSkipsMissingKinds) {
 }
 
 TEST(BrandTheme, DefaultFontTargets) {
-  const QString here = QStringLiteral("Linux");  // the stand-in platform's entry
+  const QString here = platform::is_windows() ? QStringLiteral("Windows") : QStringLiteral("Linux");
+  const QString other = platform::is_windows() ? QStringLiteral("Linux") : QStringLiteral("Windows");
   {  // per-platform entry: only this platform's is changed
     ThemeTable t = base_theme();
     apply_brand_theme(t);
@@ -101,7 +103,7 @@ TEST(BrandTheme, DefaultFontTargets) {
     EXPECT_EQ(f.family, "Segoe UI");
     EXPECT_EQ(f.size, 14);
     EXPECT_EQ(f.weight, "normal");
-    EXPECT_EQ(t.font->platforms["Windows"].size, 13);
+    EXPECT_EQ(t.font->platforms[other].size, 13);
   }
   {  // an entry without this platform's sub-entry gets the values itself
     ThemeTable t = base_theme();
