@@ -1,5 +1,7 @@
 #include "data/landscape.h"
 
+#include "app/url_split.h"
+
 #include "app/constants.h"
 #include "app/texts.h"
 #include "data/win_path.h"
@@ -22,54 +24,6 @@ namespace {
 constexpr int kMaxElementDepth = 1000;
 // Internal entities of a DTD may expand to this many characters in total.
 constexpr int kEntityExpansionLimit = 4096;
-
-bool is_ascii_letter(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
-
-bool is_scheme_char(QChar c) {
-  const char16_t u = c.unicode();
-  return is_ascii_letter(c) || (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.';
-}
-
-// Scheme, network location and path of a URL by the generic syntax; query and fragment
-// are dropped. The scheme is in lower case; empty when the text has none.
-struct UrlParts {
-  QString scheme;
-  QString netloc;
-  QString path;
-};
-
-UrlParts split_url(const QString& url) {
-  UrlParts out;
-  QString rest = url;
-  const qsizetype colon = url.indexOf(QLatin1Char(':'));
-  if (colon > 0 && is_ascii_letter(url[0])) {
-    bool ok = true;
-    for (qsizetype i = 0; i < colon && ok; ++i) ok = is_scheme_char(url[i]);
-    if (ok) {
-      out.scheme = url.left(colon).toLower();
-      rest = url.mid(colon + 1);
-    }
-  }
-  if (rest.startsWith(QLatin1String("//"))) {
-    qsizetype end = 2;
-    while (end < rest.size() && rest[end] != QLatin1Char('/') && rest[end] != QLatin1Char('?') &&
-           rest[end] != QLatin1Char('#'))
-      ++end;
-    out.netloc = rest.mid(2, end - 2);
-    rest = rest.mid(end);
-  }
-  qsizetype cut = rest.size();
-  for (qsizetype i = 0; i < rest.size(); ++i)
-    if (rest[i] == QLatin1Char('?') || rest[i] == QLatin1Char('#')) {
-      cut = i;
-      break;
-    }
-  out.path = rest.left(cut);
-  return out;
-}
 
 // An attribute by its plain, unprefixed name; `fallback` only when it is absent.
 QString attribute(const QXmlStreamAttributes& attrs, QLatin1StringView name, const QString& fallback = {}) {

@@ -1,6 +1,7 @@
 #include "net/web_address.h"
 
 #include "app/text_util.h"
+#include "app/url_split.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -11,14 +12,6 @@
 namespace kelmarin {
 
 namespace {
-
-struct SplitAddress {
-  QString scheme, netloc, path, query, fragment;
-};
-
-bool is_scheme_char(QChar c) {
-  return (c.unicode() < 128 && c.isLetterOrNumber()) || c == u'+' || c == u'-' || c == u'.';
-}
 
 void check_bracketed_host(const QString& host) {
   if (host.startsWith(u'v')) {
@@ -31,50 +24,15 @@ void check_bracketed_host(const QString& host) {
   if (addr.protocol() == QAbstractSocket::IPv4Protocol) throw AddressError("An IPv4 address cannot be in brackets");
 }
 
-// Generic split into scheme, network location, path, query and fragment.
-SplitAddress split_address(QString url) {
-  // Leading controls and blanks go; tabs and line breaks are dropped anywhere.
-  qsizetype lead = 0;
-  while (lead < url.size() && url[lead].unicode() <= 0x20) ++lead;
-  url = url.mid(lead);
-  url.remove(u'\t');
-  url.remove(u'\r');
-  url.remove(u'\n');
-
-  SplitAddress out;
-  const qsizetype colon = url.indexOf(u':');
-  if (colon > 0 && url[0].unicode() < 128 && url[0].isLetter()) {
-    bool ok = true;
-    for (qsizetype k = 0; k < colon && ok; ++k) ok = is_scheme_char(url[k]);
-    if (ok) {
-      out.scheme = url.left(colon).toLower();
-      url = url.mid(colon + 1);
-    }
+// The generic split, with the bracketed host checked.
+UrlParts split_address(const QString& url) {
+  UrlParts out = split_url(url);
+  const bool open = out.netloc.contains(u'['), close = out.netloc.contains(u']');
+  if (open != close) throw AddressError("Invalid IPv6 URL");
+  if (open && close) {
+    const QString after = out.netloc.section(u'[', 1);
+    check_bracketed_host(after.left(after.indexOf(u']')));
   }
-  if (url.startsWith(QLatin1String("//"))) {
-    qsizetype end = url.size();
-    for (QChar d : {QChar(u'/'), QChar(u'?'), QChar(u'#')}) {
-      const qsizetype at = url.indexOf(d, 2);
-      if (at >= 0 && at < end) end = at;
-    }
-    out.netloc = url.mid(2, end - 2);
-    url = url.mid(end);
-    const bool open = out.netloc.contains(u'['), close = out.netloc.contains(u']');
-    if (open != close) throw AddressError("Invalid IPv6 URL");
-    if (open && close) {
-      const QString after = out.netloc.section(u'[', 1);
-      check_bracketed_host(after.left(after.indexOf(u']')));
-    }
-  }
-  if (const qsizetype hash = url.indexOf(u'#'); hash >= 0) {
-    out.fragment = url.mid(hash + 1);
-    url = url.left(hash);
-  }
-  if (const qsizetype q = url.indexOf(u'?'); q >= 0) {
-    out.query = url.mid(q + 1);
-    url = url.left(q);
-  }
-  out.path = url;
   return out;
 }
 
@@ -149,7 +107,7 @@ QString fiori_url(const QString& url, const QString& client, const QString& lang
   QString text = strip_ws(url);
   if (text.isEmpty()) return {};
   if (!text.contains(QLatin1String("://"))) text.prepend(QLatin1String("https://"));
-  const SplitAddress parts = split_address(text);
+  const UrlParts parts = split_address(text);
 
   auto pairs = parse_query(parts.query);
   bool has_client = false, has_language = false;
