@@ -184,6 +184,7 @@ TEST_F(LandscapeTest, EntitiesAreNeitherFetchedNorExpandedWithoutLimit) {
 
 TEST_F(LandscapeTest, EveryRealLandscapeFileIsRead) {
   const QDir dir(landscape_samples_dir());
+  if (!dir.exists()) GTEST_SKIP() << "the shared landscape samples are not beside this checkout";
   const QStringList files = dir.entryList({"*.xml"}, QDir::Files, QDir::Name);
   ASSERT_GE(files.size(), 13);
   QHash<QString, LandscapeRead> reads;
