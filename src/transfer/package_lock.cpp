@@ -140,7 +140,6 @@ void append_text(const json& value, int indent, const char* newline, int level, 
   }
 }
 
-constexpr char B64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int b64_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
