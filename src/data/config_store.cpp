@@ -263,9 +263,21 @@ ConfigStore::ConfigStore(const QString& path) : ConfigStore(path, platform::real
 
 ConfigStore::ConfigStore(const QString& path, platform::FileOps& ops) : path_(path), ops_(ops) { load(); }
 
+std::shared_ptr<const Json> ConfigStore::settings_snapshot() const {
+  std::lock_guard lock(settings_ptr_mutex_);
+  return settings_;
+}
+
+void ConfigStore::publish_settings(std::shared_ptr<const Json> next) {
+  std::shared_ptr<const Json> old;
+  std::lock_guard lock(settings_ptr_mutex_);
+  old.swap(settings_);
+  settings_ = std::move(next);
+}  // the old snapshot goes when its last reader lets go of it
+
 void ConfigStore::replace_settings(Json settings) {
   std::lock_guard lock(settings_writer_);
-  settings_.store(std::make_shared<const Json>(std::move(settings)));
+  publish_settings(std::make_shared<const Json>(std::move(settings)));
 }
 
 void ConfigStore::reset_sections() {
@@ -324,7 +336,7 @@ std::optional<QString> ConfigStore::back_up() {
 
 Json ConfigStore::data() const {
   Json doc = Json::object();
-  doc["settings"] = *settings_.load();
+  doc["settings"] = *settings_snapshot();
   doc["profiles"] = profiles_;
   doc["connections"] = connections_;
   return doc;
@@ -332,7 +344,7 @@ Json ConfigStore::data() const {
 
 Json ConfigStore::get_setting(const QString& key, const Json& def) const {
   const std::string k = to_std(key);
-  const std::shared_ptr<const Json> snapshot = settings_.load();
+  const std::shared_ptr<const Json> snapshot = settings_snapshot();
   const auto it = snapshot->find(k);
   return it == snapshot->end() ? def : *it;
 }
@@ -355,19 +367,19 @@ qint64 ConfigStore::setting_int(const QString& key) const {
 void ConfigStore::set_setting(const QString& key, Json value) {
   const std::string k = to_std(key);
   std::lock_guard lock(settings_writer_);
-  auto next = std::make_shared<Json>(*settings_.load());
+  auto next = std::make_shared<Json>(*settings_snapshot());
   (*next)[k] = std::move(value);
-  settings_.store(std::move(next));
+  publish_settings(std::move(next));
 }
 
 bool ConfigStore::remove_setting(const QString& key) {
   const std::string k = to_std(key);
   std::lock_guard lock(settings_writer_);
-  const std::shared_ptr<const Json> cur = settings_.load();
+  const std::shared_ptr<const Json> cur = settings_snapshot();
   if (cur->find(k) == cur->end()) return false;
   auto next = std::make_shared<Json>(*cur);
   next->erase(k);
-  settings_.store(std::move(next));
+  publish_settings(std::move(next));
   return true;
 }
 
@@ -423,7 +435,7 @@ void ConfigStore::take_in_changes() {
 void ConfigStore::write_now() {
   std::string text;
   text.reserve(64 * 1024);
-  append_document(text, *settings_.load(), profiles_, connections_);
+  append_document(text, *settings_snapshot(), profiles_, connections_);
   const QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
   QString folder = QFileInfo(path_).path();
   if (folder.isEmpty()) folder = QStringLiteral(".");

@@ -10,7 +10,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -120,8 +119,12 @@ class ConfigStore {
   platform::FileOps& ops_;
   // Settings are swapped whole: a reader keeps the snapshot it loaded, so workers never
   // wait for the UI thread and never see a half-made change.
-  std::atomic<std::shared_ptr<const Json>> settings_{std::make_shared<const Json>(Json::object())};
-  std::mutex settings_writer_;
+  // The mutex guards only the pointer copy, never a reader's use of its snapshot.
+  std::shared_ptr<const Json> settings_snapshot() const;
+  void publish_settings(std::shared_ptr<const Json> next);
+  mutable std::mutex settings_ptr_mutex_;
+  std::shared_ptr<const Json> settings_ = std::make_shared<const Json>(Json::object());
+  std::mutex settings_writer_;  // one change at a time (a change copies the snapshot)
   Json profiles_ = Json::object();
   Json connections_ = Json::object();
   std::optional<LoadWarning> load_warning_;
