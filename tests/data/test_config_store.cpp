@@ -121,8 +121,8 @@ TEST(ConfigStoreFormat, TextEscapes) {
 TEST(ConfigStoreOpen, MissingFileIsWrittenEmpty) {
   const QString path = data_path(test::temp_dir());
   ConfigStore store(path);
-  EXPECT_FALSE(store.load_warning());
-  EXPECT_FALSE(store.save_error());
+  ASSERT_FALSE(store.load_warning()) << store.load_warning()->error.toStdString();
+  ASSERT_FALSE(store.save_error()) << store.save_error()->toStdString();
   EXPECT_EQ(test::read_file(path), kEmptyDoc);
 
   // A folder that does not exist cannot take the file: recorded, not thrown.
