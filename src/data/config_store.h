@@ -1,0 +1,145 @@
+#pragma once
+// The data file: settings, per-connection profiles and own connections in one JSON document,
+// read tolerantly (an unreadable file is backed up, never refused) and saved whole through a
+// temporary file and an atomic rename.
+#include "data/records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kelmarin::platform {
+class FileOps;
+class FileTrust;
+}  // namespace kelmarin::platform
+
+namespace kelmarin {
+
+// A failed save; the text is ready to show (after "Could not save ...").
+class StoreError : public std::runtime_error {
+ public:
+  explicit StoreError(const QString& text) : std::runtime_error(text.toStdString()) {}
+  QString text() const { return QString::fromStdString(what()); }
+};
+
+// The save found the file changed by another instance since this store last read or wrote
+// it. Nothing was written; the store now holds the file's new content, so the change that
+// was being saved is gone from memory and must be made again.
+class DataFileChanged : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+struct LoadWarning {
+  QString error;                       // why the file could not be used
+  std::optional<QString> backup_path;  // the copy made of it; none when the copy failed
+};
+
+// The document's bytes on disk: UTF-8, indent 2, CR LF, insertion order, no final line break.
+std::string format_document(const Json& doc);
+
+class ConfigStore {
+ public:
+  static constexpr std::array<std::string_view, 3> SECTIONS = {"settings", "profiles", "connections"};
+
+  // Opens the data file at `path`; never throws for a missing, unreadable or unwritable file.
+  explicit ConfigStore(const QString& path);
+  ConfigStore(const QString& path, platform::FileOps& ops);
+  ConfigStore(const ConfigStore&) = delete;
+  ConfigStore& operator=(const ConfigStore&) = delete;
+
+  const QString& path() const { return path_; }
+  const std::optional<LoadWarning>& load_warning() const { return load_warning_; }
+  // Error of the quiet save made while opening; never reset.
+  const std::optional<QString>& save_error() const { return save_error_; }
+  // The file was unreadable and could not be backed up: it is never replaced in this run.
+  bool held() const { return held_; }
+
+  // A copy of the whole document, sections in their order.
+  Json data() const;
+  // The sections of profiles and own connections, changed in place (UI thread only).
+  Json& profiles() { return profiles_; }
+  const Json& profiles() const { return profiles_; }
+  Json& connections() { return connections_; }
+  const Json& connections() const { return connections_; }
+
+  // Settings. Reads are safe from any thread while the UI thread writes; a read sees the
+  // old or the new value. get_setting returns a copy; change it and set it back.
+  Json get_setting(const QString& key, const Json& def = "") const;
+  // Typed reads with the defaults of the settings table; a value of the wrong type reads
+  // as the default.
+  QString setting_text(const QString& key) const;
+  bool setting_flag(const QString& key) const;
+  qint64 setting_int(const QString& key) const;
+  void set_setting(const QString& key, Json value);  // in memory; the caller saves
+  bool remove_setting(const QString& key);           // true when the key was there
+
+  // The stored Profile, or an empty object that is not stored.
+  Json profile(const QString& cid) const;
+  // The stored Profile itself, or nullptr.
+  Json* find_profile(const QString& cid);
+  // Stores an empty Profile under `cid` when there is none, sets each member of `fields` on
+  // it (other keys stay) and returns the stored Profile. In memory; the caller saves.
+  Json& update_profile(const QString& cid, const Json& fields = Json::object());
+
+  // Writes the whole document atomically. Throws StoreError (nothing changed on disk), or
+  // DataFileChanged when another instance saved the file meanwhile (see there).
+  void save();
+  // save(); a failure is recorded in save_error() instead of thrown.
+  void try_save();
+  // For steps that write a few settings on top of whatever is on disk (closing): runs
+  // `apply` and saves; when another instance changed the file, runs `apply` again on the
+  // content taken in from it and saves once more. Returns true when that happened.
+  bool save_merging(const std::function<void()>& apply);
+
+ private:
+  struct Identity {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtime_ms = 0;
+    std::size_t hash = 0;
+  };
+  void load();
+  void write_now();
+  void take_in_changes();
+  std::optional<QString> back_up();
+  void reset_sections();
+  void replace_settings(Json settings);
+  Identity identity_of(const QByteArray& bytes) const;
+
+  QString path_;
+  platform::FileOps& ops_;
+  // Settings are swapped whole: a reader keeps the snapshot it loaded, so workers never
+  // wait for the UI thread and never see a half-made change.
+  // The mutex guards only the pointer copy, never a reader's use of its snapshot.
+  std::shared_ptr<const Json> settings_snapshot() const;
+  void publish_settings(std::shared_ptr<const Json> next);
+  mutable std::mutex settings_ptr_mutex_;
+  std::shared_ptr<const Json> settings_ = std::make_shared<const Json>(Json::object());
+  std::mutex settings_writer_;  // one change at a time (a change copies the snapshot)
+  Json profiles_ = Json::object();
+  Json connections_ = Json::object();
+  std::optional<LoadWarning> load_warning_;
+  std::optional<QString> save_error_;
+  bool held_ = false;
+  Identity known_;  // the file as this store last read or wrote it
+};
+
+// When nothing exists at `profile_file`, copies the first usable candidate there (content
+// and times) and returns its path. A candidate outside `own_folders` (the program folder and
+// the user's profile) is used only when its folder and the file pass `trust`. Never throws.
+std::optional<QString> migrate_legacy_data_file(const QString& profile_file, const QStringList& candidates,
+                                                const QStringList& own_folders, platform::FileOps& ops,
+                                                const platform::FileTrust& trust);
+// The same for this process's data file, candidates and folders.
+std::optional<QString> migrate_legacy_data_file();
+
+}  // namespace kelmarin

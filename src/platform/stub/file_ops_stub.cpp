@@ -1,0 +1,61 @@
+// POSIX halves of the file operations (the development and test systems).
+#include "platform/file_ops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelmarin::platform::os {
+
+namespace {
+[[noreturn]] void fail(const char* what, const QString& path, int err) {
+  throw FileError(QStringLiteral("%1 %2: %3")
+                      .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path),
+                           QString::fromLocal8Bit(std::strerror(err))));
+}
+}  // namespace
+
+void write_durably(const QString& path, const QByteArray& bytes) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) fail("cannot open", path, errno);
+  const char* p = bytes.constData();
+  qint64 left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      fail("cannot write", path, err);
+    }
+    p += n;
+    left -= n;
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fail("cannot flush", path, err);
+  }
+  if (::close(fd) != 0) fail("cannot close", path, errno);
+}
+
+void replace(const QString& from, const QString& to) {
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    fail("cannot replace", to, errno);
+  // Make the new name itself durable; a failure here leaves the rename done.
+  const QByteArray dir = QFile::encodeName(QFileInfo(to).absolutePath());
+  const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace kelmarin::platform::os
