@@ -1,5 +1,6 @@
 #include "data/config_store.h"
 
+#include "app/json_util.h"
 #include "app/paths.h"
 #include "app/text_util.h"
 #include "app/texts.h"
@@ -207,7 +208,7 @@ Sections parse_document(const QByteArray& bytes) {
   if (nests_too_deep(bytes)) throw LoadFailure{QStringLiteral("the document is nested too deeply")};
   Json doc;
   try {
-    doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    doc = parse_ordered_json(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   } catch (const Json::exception& e) {
     throw LoadFailure{parse_error_text(e)};
   }
