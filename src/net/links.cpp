@@ -27,6 +27,16 @@ void append_line(QString& text, const QString& line) { text += line + QStringLit
 
 }  // namespace
 
+Json new_link(const QString& kind) {
+  Json link = Json::object();
+  link["id"] = to_std(new_link_id());
+  link["type"] = to_std(kind);
+  link["name"] = "";
+  link["url"] = "";
+  link["user"] = "";
+  return link;
+}
+
 QString rdp_file_name(const QString& host) {
   QString name = strip_ws(host);
   name.replace(QLatin1Char(':'), QLatin1Char('_'));

@@ -1,11 +1,17 @@
 #pragma once
 // What the shortcuts of a connection open: Remote Desktop hosts with their stored
 // credentials, files and folders, and web addresses.
+#include "data/records.h"
+
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
 
 namespace kelmarin {
+
+// A new shortcut record: exactly id, type, name, url and user, in this order; nothing is
+// stored.
+Json new_link(const QString& kind = QStringLiteral("web"));
 
 // Name of the Remote Desktop file of a host: the trimmed host with ":" turned into "_",
 // made safe as a file name, and ".rdp".

@@ -2,6 +2,7 @@
 
 #include "platform/system.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kelmarin;
@@ -17,6 +18,15 @@ QByteArray utf16le(const char16_t* text) {
   return b;
 }
 }  // namespace
+
+TEST(NewLink, FreshRecordsInTheirOrder) {
+  const Json a = new_link(), b = new_link("rdp");
+  EXPECT_EQ(a.dump(), R"({"id":")" + a["id"].get<std::string>() + R"(","type":"web","name":"","url":"","user":""})");
+  EXPECT_EQ(b["type"], "rdp");
+  const QRegularExpression id("^k-[0-9a-f]{10}$");
+  EXPECT_TRUE(id.match(QString::fromStdString(a["id"].get<std::string>())).hasMatch());
+  EXPECT_NE(a["id"], b["id"]);
+}
 
 TEST(RdpFile, BytesWithAndWithoutUser) {
   EXPECT_EQ(rdp_file_bytes(" jump.example:3390 ", ""),
