@@ -2,17 +2,18 @@
 # Installs what is missing, builds the native and the Windows build and runs every test:
 # natively (Qt offscreen), the Windows executables under Wine + Xvfb, the fuzz targets for
 # a bounded time and the benchmarks once; ends with a summary.
-#   tools/test.sh [--native-only|--windows-only] [--no-fuzz] [--no-bench]
+#   tools/test.sh [--native-only|--windows-only] [--no-fuzz] [--no-bench] [--no-tsan]
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 
-do_native=1 do_windows=1 do_fuzz=1 do_bench=1
+do_native=1 do_windows=1 do_fuzz=1 do_bench=1 do_tsan=1
 for a in "$@"; do
   case $a in
     --native-only) do_windows=0 ;;
-    --windows-only) do_native=0; do_fuzz=0; do_bench=0 ;;
+    --windows-only) do_native=0; do_fuzz=0; do_bench=0; do_tsan=0 ;;
     --no-fuzz) do_fuzz=0 ;;
+    --no-tsan) do_tsan=0 ;;
     --no-bench) do_bench=0 ;;
     *) echo "unknown option $a" >&2; exit 2 ;;
   esac
@@ -75,6 +76,26 @@ if [ $do_windows = 1 ]; then
     run_suite "Windows tests (Wine)" build/mingw "$ROOT/tools/wine-ctest.sh" build/mingw
   else
     record "Windows build" "FAILED"; fail=1
+  fi
+fi
+
+if [ $do_tsan = 1 ]; then
+  # The suites whose code runs on worker threads, under ThreadSanitizer.
+  say "ThreadSanitizer build and the threaded suites"
+  tsan_suites=(test_data test_launch)
+  if cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$JOBS" --target "${tsan_suites[@]}"; then
+    t_ok=0 t_bad=0
+    for t in "${tsan_suites[@]}"; do
+      if QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tools/tsan.supp" \
+           "build/tsan/tests/$t" --gtest_brief=1; then
+        t_ok=$((t_ok + 1))
+      else
+        t_bad=$((t_bad + 1)); fail=1
+      fi
+    done
+    record "ThreadSanitizer" "$t_ok suites clean, $t_bad with findings"
+  else
+    record "ThreadSanitizer build" "FAILED"; fail=1
   fi
 fi
 
