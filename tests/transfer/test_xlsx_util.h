@@ -28,3 +28,7 @@ QByteArray zip_member(const QString& zip_path, const QString& name);
 void set_declared_size(QByteArray& zip, const QByteArray& name, quint32 size);
 
 }  // namespace kelmarin::test
+
+#include <ostream>
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
