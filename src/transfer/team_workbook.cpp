@@ -80,7 +80,10 @@ QString team_value(const TeamRow& row, const QString& field) {
   return it == row.end() ? QString() : it->second;
 }
 
-QString team_header_text(const QString& field) { return T(QStringLiteral("tpl_") + field); }
+QString team_header_text(const QString& field) {
+  const QString key = QStringLiteral("tpl_") + field;
+  return T(key);
+}
 
 double team_column_width(const QString& field) {
   static const QStringList wide = {"consultant", "vpn_url", "vpn_notes", "fiori_url", "rdp_host"};
