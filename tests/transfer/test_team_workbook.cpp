@@ -3,6 +3,7 @@
 #include "transfer/team_workbook.h"
 
 #include "app/texts.h"
+#include "platform/system.h"
 #include "test_support.h"
 #include "test_xlsx_util.h"
 
@@ -61,7 +62,11 @@ std::string summary(const TeamSheet& sheet) {
 }
 std::string lines(const QStringList& l) { return l.join('\n').toStdString(); }
 
-QString soffice() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+// LibreOffice runs beside the native build only (under Wine a Linux soffice cannot start).
+QString soffice() {
+  if (platform::is_windows()) return {};
+  return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
 
 // Converts a file with LibreOffice into `format` in the same folder; the result's path.
 QString convert(const QString& file, const QString& format, const QStringList& extra = {}) {
@@ -255,7 +260,7 @@ TEST(TeamTemplate, TranslatedTemplatesReadBackInEveryLanguage) {
 }
 
 TEST(TeamTemplate, LibreOfficeOpensItWithTheHeaders) {
-  if (soffice().isEmpty()) GTEST_SKIP() << "soffice (LibreOffice) is not on PATH";
+  if (soffice().isEmpty()) GTEST_SKIP() << "soffice (LibreOffice) is not on PATH, or this is the Windows build";
   LangGuard tr("tr");
   const QString path = QDir(test::temp_dir()).filePath("template.xlsx");
   write_team_template(path);
@@ -280,7 +285,7 @@ TEST(TeamSheetFiles, WorkbooksByLibreOfficeAndByHand) {
   EXPECT_EQ(summary(read_team_sheet(built)), lines({QString::fromUtf8("client=001 consultant=Ayşe language= sid=PRD"),
                                                           QString::fromUtf8("client= consultant=Ayşe language= sid=SID")}));
 
-  if (soffice().isEmpty()) GTEST_SKIP() << "soffice (LibreOffice) is not on PATH";
+  if (soffice().isEmpty()) GTEST_SKIP() << "soffice (LibreOffice) is not on PATH, or this is the Windows build";
   const QString csv = QDir(test::temp_dir()).filePath("team.csv");
   test::write_file(csv, QString::fromUtf8("Danışman,SID,Client,User,Language,VPN address\n"
                                           "Ayşe Yılmaz,prd,1,jdoe,de,vpn.example\n"
