@@ -65,9 +65,18 @@ QByteArray make_workbook(const QByteArray& sheet_data, const QByteArray& shared_
 }
 
 QByteArray zip_member(const QString& zip_path, const QString& name) {
-  int err = 0;
-  zip_t* z = zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &err);
-  if (!z) return {};
+  // Through Qt's file calls: libzip's own file opening takes narrow names.
+  QFile file(zip_path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &err);
+  zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (!z) {
+    zip_source_free(src);
+    return {};
+  }
   QByteArray out;
   zip_stat_t st;
   if (zip_stat(z, name.toUtf8().constData(), 0, &st) == 0) {
