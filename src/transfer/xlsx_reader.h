@@ -1,0 +1,57 @@
+#pragma once
+// A small reader of XLSX workbooks: the cell values of the first worksheet, in workbook
+// order, as the file stores them (cached results for formulas). Workbooks come from
+// outside, so every part is inflated under a size cap that is checked against the ZIP
+// directory and again while inflating, and the number of cells is capped too.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace kelmarin {
+
+// A workbook that cannot be opened or read: missing file, not a ZIP archive, no
+// worksheet, damaged XML, or over the caps. The message is technical English detail that
+// callers put into a UI text (team_err_read).
+class XlsxError : public std::runtime_error {
+ public:
+  explicit XlsxError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString message() const { return QString::fromUtf8(what()); }
+};
+
+struct XlsxLimits {
+  std::int64_t max_part_bytes = std::int64_t{64} << 20;    // one unpacked part
+  std::int64_t max_total_bytes = std::int64_t{256} << 20;  // all parts read, unpacked
+  std::int64_t max_cells = 2'000'000;                      // cell slots held, rows included
+};
+
+struct XlsxCell {
+  enum class Kind : std::uint8_t { None, Number, Text, Bool, Error };
+  Kind kind = Kind::None;
+  // Text and Error: the stored text. Number: its plain text form (xlsx_number_text).
+  // Bool: "True" or "False".
+  QString text;
+  double number = 0.0;
+  bool boolean = false;
+
+  bool is_none() const { return kind == Kind::None; }
+};
+
+// One row: index 0 is column A. Cells without a value are None; the row ends at its last
+// cell with a value.
+using XlsxRow = std::vector<XlsxCell>;
+
+// The rows of the first worksheet from row 1 to its last row element, rows without cells
+// included (empty vectors). Throws XlsxError.
+std::vector<XlsxRow> read_first_worksheet(const QString& path, const XlsxLimits& limits = {});
+// The same on the bytes of a workbook file.
+std::vector<XlsxRow> read_first_worksheet_data(const QByteArray& bytes, const XlsxLimits& limits = {});
+
+// The plain text form of a number: integral values as decimal digits without ".0"
+// (exactly, however large), others in the shortest form that reads back as the same
+// double, fixed for exponents -4..15 and as "1.5e-07" outside.
+QString xlsx_number_text(double value);
+
+}  // namespace kelmarin
