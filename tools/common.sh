@@ -10,7 +10,7 @@ NATIVE_PACKAGES=(build-essential cmake ninja-build pkg-config git
   libssl-dev nlohmann-json3-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev python3 python3-cryptography
-  xvfb xauth x11-apps)
+  xvfb xauth x11-apps libreoffice-calc-nogui)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   zstd wine)
 

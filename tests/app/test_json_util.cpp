@@ -11,7 +11,7 @@ TEST(ParseOrderedJson, BuildsWhatTheLibraryBuilds) {
   std::string big = "{";
   for (int i = 0; i < 300; ++i) big += "\"k" + std::to_string(i % 250) + "\": [" + std::to_string(i) + ", {\"a\": 1, \"a\": 2}],";
   big += "\"last\": null}";
-  for (const std::string text :
+  for (const std::string& text :
        {std::string(R"({"b": 1, "a": {"y": [1, 2.5, "x", true, null], "x": {}}, "b": 3})"), std::string("[]"),
         std::string(R"("just text")"), std::string("-12"), std::string(R"({"ü": "\u00e9\ud83d\ude00"})"), big}) {
     const Json want = Json::parse(text);
@@ -22,10 +22,10 @@ TEST(ParseOrderedJson, BuildsWhatTheLibraryBuilds) {
 }
 
 TEST(ParseOrderedJson, RejectsWhatTheLibraryRejects) {
-  for (const std::string text : {std::string("{"), std::string(R"({"a" 1})"), std::string("[1,]"), std::string(""),
+  for (const std::string& text : {std::string("{"), std::string(R"({"a" 1})"), std::string("[1,]"), std::string(""),
                                  std::string("\xff"), std::string("{} x")}) {
     std::string want, got;
-    try { (void)Json::parse(text); } catch (const Json::exception& e) { want = e.what(); }
+    try { const Json j = Json::parse(text); (void)j; } catch (const Json::exception& e) { want = e.what(); }
     try { (void)parse_ordered_json(text); } catch (const Json::exception& e) { got = e.what(); }
     EXPECT_FALSE(want.empty()) << text;
     EXPECT_EQ(got, want) << text;
