@@ -252,8 +252,9 @@ TEST(TeamTemplate, TranslatedTemplatesReadBackInEveryLanguage) {
         const QString& field = TEAM_FIELDS[i];
         const bool lost = QString(written) == "de" && QString(reading) != "de" && (field == "fiori_url" || field == "rdp_host");
         EXPECT_EQ(sheet.rows[0].count(field) == 0, lost) << written << "/" << reading << " " << field.toStdString();
-        if (!lost && field != "sid" && field != "language" && field != "client")
+        if (!lost && field != "sid" && field != "language" && field != "client") {
           EXPECT_EQ(team_value(sheet.rows[0], field), QString("v%1").arg(i));
+        }
       }
     }
   }
