@@ -59,7 +59,7 @@ PushButton::PushButton(QWidget* parent, const QString& text, std::function<void(
     update();
   });
   setFixedHeight(height_);
-  updateGeometry();
+  resize(sizeHint());
 }
 
 ThemeValue PushButton::option(const QString& name) const {
@@ -105,6 +105,10 @@ void PushButton::leaveEvent(QEvent* event) {
 }
 
 void PushButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    updateGeometry();
+    if (!parentWidget() || !parentWidget()->layout()) resize(sizeHint());
+  }
   if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) update();
   QAbstractButton::changeEvent(event);
 }

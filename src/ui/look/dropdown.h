@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QMenu;
+#include <QMenu>
 
 namespace kelmarin {
 
