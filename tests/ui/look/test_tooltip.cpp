@@ -117,6 +117,7 @@ TEST_F(TooltipTest, TipFollowsTheLanguageAndFillsPlaceholders) {
   EXPECT_EQ(tip(target, QStringLiteral("btn_cancel")), target);
   QWidget* other = new QWidget(window.get());
   other->setGeometry(40, 100, 120, 32);
+  other->show();
   tip(other, QStringLiteral("st_empty"), {{QStringLiteral("w"), QStringLiteral("User")}});
   auto shown = [this](QWidget* w) {
     Tooltip* t = tooltips_of(w).value(0);
