@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -157,7 +158,11 @@ TEST_F(CommandButtonTest, TooltipOnFaceAndTextButNotOnTheCaption) {
   b->show();
   Tooltip* t = tooltips_of(b).value(0);
   ASSERT_NE(t, nullptr);
-  auto move_to = [&](QPoint p) { QTest::mouseMove(b, p); };
+  // Sent straight to the control: a real pointer move arrives later on some systems.
+  auto move_to = [&](QPoint p) {
+    QMouseEvent me(QEvent::MouseMove, QPointF(p), QPointF(b->mapToGlobal(p)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &me);
+  };
   QEnterEvent e(QPointF(b->text_rect().center()), QPointF(b->text_rect().center()), QPointF(b->mapToGlobal(b->text_rect().center())));
   QApplication::sendEvent(b, &e);
   move_to(b->text_rect().center());
