@@ -1,0 +1,175 @@
+#include "ui/look/scroll_area.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace kelmarin {
+
+namespace {
+constexpr int BAR_WIDTH = 10;
+constexpr int BAR_GAP = 4;
+
+struct WheelState {
+  std::vector<QPointer<ScrollArea>> areas;
+  bool bound = false;
+  int installed = 0;
+};
+WheelState& wheel() {
+  static WheelState s;
+  return s;
+}
+
+// Sees every wheel event of the application once, at the widget under the pointer, and
+// lets it go on to that widget.
+class WheelRouter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
+    auto* we = static_cast<QWheelEvent*>(event);
+    const QPoint global = we->globalPosition().toPoint();
+    // A wheel event travels up to the parents of the widget it reached first; route it once.
+    if (widget_at(global) != watched) return false;
+    ScrollArea::_on_wheel(global, we->angleDelta().y());
+    return false;
+  }
+};
+}  // namespace
+
+ScrollCanvas::ScrollCanvas(QWidget* parent, const QColor& background) : QWidget(parent), background_(background) {
+  set_fill_color(this, background.name());
+}
+
+void ScrollCanvas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), background_);
+}
+
+ScrollArea::ScrollArea(QWidget* parent) : Frame(parent) {
+  Frame::Options o;
+  o.fg_color = transparent();
+  o.corner_radius = 0;
+  configure_frame(o);
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->setColumnStretch(0, 1);
+  grid->setRowStretch(0, 1);
+  // The colour behind the area, fixed now.
+  QColor bg;
+  if (const auto c = _fx_resolve(this, background_behind(this))) bg = QColor::fromString(*c);
+  if (!bg.isValid()) bg = QColor(mode_color(BRAND("surface")));
+  canvas = new ScrollCanvas(this, bg);
+  grid->addWidget(canvas, 0, 0);
+  inner = new Frame(canvas, [] {
+    Frame::Options io;
+    io.fg_color = transparent();
+    io.corner_radius = 0;
+    return io;
+  }());
+  inner->move(0, 0);
+  sb = new QScrollBar(Qt::Vertical, this);
+  sb->setFixedWidth(BAR_WIDTH);
+  sb->setSingleStep(1);
+  grid->addWidget(sb, 0, 1);
+  grid->setColumnMinimumWidth(1, 0);
+  sb->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(BAR_GAP);
+  connect(sb, &QScrollBar::valueChanged, this, [this](int) { place_inner(); });
+  inner->installEventFilter(this);
+  canvas->installEventFilter(this);
+  wheel().areas.emplace_back(this);
+  if (!wheel().bound && qApp) {
+    qApp->installEventFilter(new WheelRouter(qApp));
+    wheel().bound = true;
+    ++wheel().installed;
+  }
+}
+
+ScrollArea::~ScrollArea() = default;
+
+int ScrollArea::requested_height() const {
+  if (QLayout* l = inner->layout()) {
+    const int w = canvas->width();
+    if (l->hasHeightForWidth() && w > 0) return l->totalHeightForWidth(w);
+    return l->totalSizeHint().height();
+  }
+  return inner->childrenRect().isEmpty() ? 0 : inner->childrenRect().bottom() + 1;
+}
+
+int ScrollArea::offset() const { return sb->isVisibleTo(this) ? sb->value() : 0; }
+
+void ScrollArea::place_inner() {
+  const int h = requested_height();
+  inner->setGeometry(0, -offset(), canvas->width(), std::max(h, 0));
+}
+
+bool ScrollArea::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == inner && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildAdded ||
+                           event->type() == QEvent::ChildRemoved)) {
+    // The content's requested size may have changed.
+    QMetaObject::invokeMethod(this, [this] { _update(); }, Qt::QueuedConnection);
+  } else if (watched == canvas && event->type() == QEvent::Resize) {
+    _on_canvas();
+  }
+  return false;
+}
+
+void ScrollArea::_on_canvas() { _update(); }
+
+void ScrollArea::_update() {
+  if (QLayout* l = inner->layout()) l->activate();
+  const int content = requested_height();
+  const int view = canvas->height();
+  const bool need = content > view + 2;
+  sb->setRange(0, std::max(0, content - view));
+  sb->setPageStep(std::max(1, view));
+  if (need) {
+    sb->show();
+  } else {
+    sb->hide();
+    sb->setValue(0);  // back to the top
+  }
+  scrollable_ = need;
+  place_inner();
+}
+
+void ScrollArea::scroll_units(int units) {
+  const int unit = std::max(1, canvas->height() / 10);
+  sb->setValue(std::clamp(sb->value() + units * unit, sb->minimum(), sb->maximum()));
+}
+
+int ScrollArea::wheel_units(int delta) {
+  const int n = static_cast<int>(std::trunc(-static_cast<double>(delta) / 120.0));
+  if (n != 0) return n;
+  return delta > 0 ? -1 : 1;
+}
+
+bool ScrollArea::_on_wheel(const QPoint& global, int delta) {
+  QWidget* w = widget_at(global);
+  const auto snapshot = wheel().areas;
+  for (const QPointer<ScrollArea>& area : snapshot) {
+    if (!area) {
+      auto& list = wheel().areas;
+      list.erase(std::remove(list.begin(), list.end(), area), list.end());
+      continue;
+    }
+    if (!w || !contains_widget(area, w) || !area->scrollable()) continue;
+    area->scroll_units(wheel_units(delta));
+    return true;  // one area per event
+  }
+  return false;
+}
+
+std::vector<QPointer<ScrollArea>>& ScrollArea::_areas() { return wheel().areas; }
+bool ScrollArea::_wheel_bound() { return wheel().bound; }
+int ScrollArea::wheel_handlers_installed() { return wheel().installed; }
+
+}  // namespace kelmarin

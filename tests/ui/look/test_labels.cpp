@@ -1,0 +1,101 @@
+// Label styles, filling an input's text, and the focus accent on inputs.
+#include "ui/look/labels.h"
+#include "ui/look/theme.h"
+#include "ui/look/typography.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kelmarin {
+namespace {
+
+TEST(Labels, FactoriesSetFontColourAndJustification) {
+  apply_brand_theme();
+  QWidget parent;
+  Label* c = caption(&parent, QStringLiteral("Last connected"));
+  EXPECT_EQ(c->font().pixelSize(), 12);
+  EXPECT_EQ(c->text_color(), role("muted"));
+  EXPECT_EQ(c->justify(), Qt::AlignLeft);
+  Label* red = caption(&parent, QStringLiteral("x"), {role("danger"), {}, {}, {}});
+  EXPECT_EQ(red->text_color(), role("danger"));
+  EXPECT_THROW(caption(&parent, QStringLiteral("x"), {{}, {}, Qt::AlignRight, {}}), std::invalid_argument);
+
+  Label* field = field_label(&parent, QStringLiteral("User"));
+  Label* section = section_label(&parent, QStringLiteral("Logon"));
+  EXPECT_EQ(field->font().pixelSize(), 14);
+  EXPECT_EQ(section->font().pixelSize(), 14);
+  EXPECT_EQ(field->text_color(), role("text"));
+  EXPECT_EQ(section->font(), FONT(QStringLiteral("body_strong")));
+}
+
+TEST(Labels, WrappedFieldLabelGrowsInHeightAndStaysLeft) {
+  QWidget parent;
+  const QString text = QString(QStringLiteral("a wrapped message ")).repeated(12);
+  Label* l = field_label(&parent, text, {{}, {}, Qt::AlignLeft, 200});
+  EXPECT_LE(l->sizeHint().width(), 200);
+  EXPECT_GT(l->sizeHint().height(), 3 * QFontMetrics(l->font()).height());
+  l->resize(300, l->sizeHint().height());
+  EXPECT_EQ(l->text_block().left(), 0);
+  EXPECT_LE(l->text_block().width(), 200);
+}
+
+TEST(Labels, SetEntryReplacesTheWholeText) {
+  QLineEdit e(QStringLiteral("old text"));
+  _set_entry(&e, QStringLiteral("DEVELOPER"));
+  EXPECT_EQ(e.text(), QStringLiteral("DEVELOPER"));
+  _set_entry(&e, QString());
+  EXPECT_EQ(e.text(), QString());
+}
+
+TEST(FocusAccent, FollowsTheFocusAcrossInputsOnly) {
+  set_appearance_mode(QStringLiteral("light"));
+  auto root = std::make_unique<QWidget>();
+  install_focus_accent(root.get());
+  install_focus_accent(root.get());  // once per process
+  auto* first = new QLineEdit(root.get());
+  auto* second = new QLineEdit(root.get());
+  auto* combo = new QComboBox(root.get());
+  combo->setEditable(true);
+  auto* text = new QPlainTextEdit(root.get());
+  auto* plain = new QPushButton(QStringLiteral("x"), root.get());
+  plain->setFocusPolicy(Qt::StrongFocus);
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  QApplication::setActiveWindow(root.get());
+
+  first->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(focus_border_role(first), QStringLiteral("accent"));
+  second->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(focus_border_role(first), QStringLiteral("control_border"));
+  EXPECT_EQ(focus_border_role(second), QStringLiteral("accent"));
+  combo->setFocus();  // the focus goes to its inner line edit
+  QApplication::processEvents();
+  EXPECT_EQ(focus_border_role(combo), QStringLiteral("accent"));
+  EXPECT_EQ(focus_border_role(combo->lineEdit()), QString());
+  text->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(focus_border_role(text), QStringLiteral("accent"));
+  EXPECT_EQ(focus_border_role(combo), QStringLiteral("control_border"));
+  plain->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(focus_border_role(text), QStringLiteral("control_border"));
+  EXPECT_EQ(focus_border_role(plain), QString());
+
+  second->setFocus();
+  QApplication::processEvents();
+  set_appearance_mode(QStringLiteral("dark"));
+  EXPECT_TRUE(second->styleSheet().contains(BRAND("accent").dark));
+  set_appearance_mode(QStringLiteral("light"));
+}
+
+}  // namespace
+}  // namespace kelmarin

@@ -1,0 +1,141 @@
+// The scroll area: the bar only for content more than 2 px taller than the view, the content
+// spanning the view's width, and the application-wide wheel routing.
+#include "ui/look/scroll_area.h"
+#include "ui/look/theme.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kelmarin {
+namespace {
+
+// Content of a fixed requested height.
+QWidget* fill(ScrollArea& area, int height) {
+  auto* lay = new QVBoxLayout(area.inner);
+  lay->setContentsMargins(0, 0, 0, 0);
+  auto* block = new QWidget(area.inner);
+  block->setFixedHeight(height);
+  lay->addWidget(block);
+  return block;
+}
+
+void settle(ScrollArea& area) {
+  QApplication::processEvents();
+  area._update();
+}
+
+void wheel_at(QWidget* w, int delta) {
+  const QPoint local = w->rect().center();
+  QWheelEvent we(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &we);
+}
+
+struct ScrollAreaTest : ::testing::Test {
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    window->setGeometry(100, 100, 400, 300);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  std::unique_ptr<QWidget> window;
+};
+
+TEST_F(ScrollAreaTest, BarOnlyForContentMoreThanTwoPixelsTaller) {
+  for (const auto& [extra, shown] : std::vector<std::pair<int, bool>>{{0, false}, {2, false}, {3, true}, {200, true}}) {
+    ScrollArea area(window.get());
+    area.setGeometry(0, 0, 300, 200);
+    area.show();
+    QApplication::processEvents();
+    fill(area, area.canvas->height() + extra);
+    settle(area);
+    EXPECT_EQ(area.scrollable(), shown) << extra;
+    EXPECT_EQ(area.sb->isVisible(), shown) << extra;
+    EXPECT_EQ(area.inner->width(), area.canvas->width());
+  }
+}
+
+TEST_F(ScrollAreaTest, ShrinkingContentHidesTheBarAndReturnsToTheTop) {
+  ScrollArea area(window.get());
+  area.setGeometry(0, 0, 300, 200);
+  area.show();
+  QWidget* block = fill(area, 800);
+  settle(area);
+  area.scroll_units(5);
+  ASSERT_GT(area.offset(), 0);
+  block->setFixedHeight(50);
+  settle(area);
+  EXPECT_FALSE(area.sb->isVisible());
+  EXPECT_EQ(area.offset(), 0);
+  EXPECT_EQ(area.inner->y(), 0);
+  // Widening the view widens the content with it.
+  area.resize(380, 200);
+  settle(area);
+  EXPECT_EQ(area.inner->width(), area.canvas->width());
+}
+
+TEST(ScrollAreaWheel, DeltaToUnits) {
+  const std::vector<std::pair<int, int>> cases = {{120, -1}, {-240, 2}, {60, -1}, {-30, 1}, {0, 1}, {360, -3}};
+  for (const auto& [delta, units] : cases) EXPECT_EQ(ScrollArea::wheel_units(delta), units) << delta;
+}
+
+TEST_F(ScrollAreaTest, WheelScrollsTheAreaUnderThePointerOnly) {
+  ScrollArea outer(window.get());
+  outer.setGeometry(0, 0, 190, 200);
+  QWidget* deep = fill(outer, 900);
+  auto* deeper = new QWidget(deep);
+  deeper->setGeometry(10, 10, 50, 50);
+  ScrollArea fits(window.get());
+  fits.setGeometry(200, 0, 190, 200);
+  QWidget* small = fill(fits, 40);
+  outer.show();
+  fits.show();
+  settle(outer);
+  settle(fits);
+  ASSERT_TRUE(outer.scrollable());
+  ASSERT_FALSE(fits.scrollable());
+
+  wheel_at(deeper, -120);  // a widget deep inside: that area scrolls one unit down
+  EXPECT_EQ(outer.offset(), outer.canvas->height() / 10);
+  wheel_at(small, -120);  // content that fits: nothing scrolls
+  EXPECT_EQ(fits.offset(), 0);
+  EXPECT_EQ(outer.offset(), outer.canvas->height() / 10);
+  auto* outside = new QWidget(window.get());
+  outside->setGeometry(0, 250, 50, 40);
+  outside->show();
+  QApplication::processEvents();
+  wheel_at(outside, -120);  // over no area
+  EXPECT_EQ(outer.offset(), outer.canvas->height() / 10);
+  wheel_at(deeper, 240);  // up, clamped at the top
+  EXPECT_EQ(outer.offset(), 0);
+}
+
+TEST_F(ScrollAreaTest, DestroyedAreasLeaveOnTheNextWheelAndOneBindingServesAll) {
+  {
+    ScrollArea gone(window.get());
+    ScrollArea also(window.get());
+  }
+  const auto has_null = [] {
+    for (const auto& a : ScrollArea::_areas())
+      if (!a) return true;
+    return false;
+  };
+  EXPECT_TRUE(has_null());
+  auto* w = new QWidget(window.get());
+  w->setGeometry(0, 0, 20, 20);
+  w->show();
+  QApplication::processEvents();
+  wheel_at(w, 120);
+  EXPECT_FALSE(has_null());
+  EXPECT_TRUE(ScrollArea::_wheel_bound());
+  EXPECT_EQ(ScrollArea::wheel_handlers_installed(), 1);
+}
+
+}  // namespace
+}  // namespace kelmarin
