@@ -114,6 +114,15 @@ TEST(LogonFill, WindowThatStaysOpenIsReportedAfterFiveSeconds) {
   EXPECT_TRUE(s.log_bytes().isEmpty());
 }
 
+TEST(LogonFill, WindowHiddenAfterConfirmationCountsAsClosed) {
+  // SAP GUI may hide its logon window instead of destroying it.
+  Scene s;
+  const LogonWindow l = s.add_logon(QStringLiteral("SAP"), s.sapshcut, 0.0, std::nullopt);
+  s.desk.change_at(l.window, 2.0, [](FakeWindow& w) { w.visible = false; });
+  EXPECT_EQ(s.fill(QString()), std::make_pair(true, QString()));
+  EXPECT_LT(s.clock.now(), 3.0);
+}
+
 TEST(LogonFill, NothingFoundGivesReasonAndLogBlockAfterFortySeconds) {
   Scene s;
   const auto [ok, reason] = s.fill(QStringLiteral("ABC"));

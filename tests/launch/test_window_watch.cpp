@@ -92,6 +92,9 @@ TEST(WindowWatch, MaximisesEachNewMainWindowOnce) {
   const WindowHandle popup = s.add(QStringLiteral("Copyright"), POPUP, 0.4);
   const WindowHandle old = s.add(QStringLiteral("XYZ (1) 200 SAP Easy Access"), MAIN);
   const WindowHandle foreign = s.add(QStringLiteral("ABC report"), MAIN, 0.4, 1e9, s.other);
+  // The logon screen is maximised too; an untitled window is left alone.
+  const WindowHandle logon = s.add(QStringLiteral("SAP"), MAIN, 0.4, 5);
+  const WindowHandle untitled = s.add(QString(), MAIN, 0.4);
   const WindowSet before{old};
   // The user restores the window meanwhile: it is not maximised again.
   s.desk.change_at(main1, 3, [](FakeWindow& w) { w.zoomed = false; });
@@ -102,6 +105,8 @@ TEST(WindowWatch, MaximisesEachNewMainWindowOnce) {
   EXPECT_EQ(s.desk.show_commands(popup), 0);
   EXPECT_EQ(s.desk.show_commands(old), 0);
   EXPECT_EQ(s.desk.show_commands(foreign), 0);
+  EXPECT_EQ(s.desk.show_commands(logon), 1);
+  EXPECT_EQ(s.desk.show_commands(untitled), 0);
 
   Scene off;
   const WindowHandle w = off.add(QStringLiteral("ABC (1) 100 SAP Easy Access"), MAIN, 0.4);

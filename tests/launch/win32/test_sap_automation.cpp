@@ -149,3 +149,23 @@ TEST(SapAutomation, LookAlikeFormOfAnotherProgramIsNeverFilled) {
   EXPECT_TRUE(log.contains("text='OK'"));
   EXPECT_FALSE(log.contains(PASSWORD.toUtf8()));
 }
+
+TEST(SapAutomation, DesktopReadsOfLongTitlesAndClosedWindows) {
+  FakeSapInstall sap(scenario(QStringLiteral("SAP")));
+  const QString title = QStringLiteral("ABC ") + QString(596, QLatin1Char('x'));
+  sap.start("sapgui.exe", {"--title", title, "--fixed"});
+  const WindowHandle w = sap.wait_for(title.left(511));
+  ASSERT_NE(w, 0u) << "the window never came up with its title cut to 511 characters";
+  Desktop& d = system_desktop();
+  EXPECT_EQ(d.window_class(w), QStringLiteral("KelmarinStandInMain"));
+  EXPECT_EQ(window_process_name(d, w, sap.names), QStringLiteral("sapgui.exe"));
+
+  d.post_message(w, 0x10 /* WM_CLOSE */);
+  for (int i = 0; i < 100 && d.is_window(w); ++i) QThread::msleep(50);
+  ASSERT_FALSE(d.is_window(w));
+  EXPECT_EQ(d.window_title(w), QString());
+  EXPECT_EQ(d.window_class(w), QString());
+  EXPECT_EQ(d.window_style(w), 0u);
+  EXPECT_TRUE(d.enum_windows(w).empty());
+  EXPECT_EQ(window_process_name(d, w, sap.names), QString());
+}
