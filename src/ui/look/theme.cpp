@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -50,10 +51,11 @@ QString _mix(const QString& a, const QString& b, double t) {
   }
   QString out = QStringLiteral("#");
   for (size_t i = 0; i < 3; ++i) {
-    // nearbyint rounds in the default mode, to nearest with ties to even.
-    const double v = x[i] + (y[i] - x[i]) * t;
-    const int c = static_cast<int>(std::nearbyint(v));
-    out += QStringLiteral("%1").arg(qBound(0, c, 255), 2, 16, QLatin1Char('0'));
+    // nearbyint rounds in the default mode, to nearest with ties to even. The channel is
+    // held to 0..255 before it becomes an int (a fraction past 0..1 would overflow it).
+    double v = std::nearbyint(x[i] + (y[i] - x[i]) * t);
+    v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 255.0);
+    out += QStringLiteral("%1").arg(static_cast<int>(v), 2, 16, QLatin1Char('0'));
   }
   return out;
 }

@@ -41,6 +41,8 @@ TEST(Mix, BlendsWithHalfToEven) {
       {"#0f6e60", "#5cc8b2", 0.2, "#1e8070"},
       {"#fff", "#123456", 0.5, "#123456"},      // no colour: the second unchanged
       {"#123456", "#fff", 0.5, "#fff"},
+      {"#000000", "#ffffff", 1e12, "#ffffff"},  // past the end: held at the channel limits
+      {"#ffffff", "#000000", 1e12, "#000000"},
   };
   for (const Case& c : cases) EXPECT_EQ(_mix(c.a, c.b, c.t), c.want) << c.a << " " << c.b << " " << c.t;
 }
