@@ -112,8 +112,9 @@ QString brand_style_sheet(const ThemeTable& table, bool dark);
 // be told.
 std::optional<QString> _fx_resolve(const QWidget* widget, const ThemeValue& color);
 
-// The colour that the kit paints behind `widget`: the nearest ancestor (or the widget
-// itself) that carries a fill of its own through set_fill_color, else its window colour.
+// The colour that the kit paints behind `widget`: the fill of its nearest ancestor (not
+// the widget itself) that carries one through set_fill_color and is not "transparent",
+// else the window colour of its top-level window.
 ThemeValue background_behind(const QWidget* widget);
 // Records the fill a kit control paints, for background_behind of its children.
 void set_fill_color(QWidget* widget, const ThemeValue& color);
