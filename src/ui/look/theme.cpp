@@ -4,8 +4,10 @@
 #include "platform/system.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -84,6 +86,26 @@ bool resolve_dark(AppearanceMode mode) {
 
 void apply_stock_look();
 
+// Qt 6.4 passes on no event when Windows switches between light and dark, so while the
+// mode follows the system its setting is read again every half second.
+constexpr int SYSTEM_POLL_MS = 500;
+
+void follow_system(bool on) {
+  static QPointer<QTimer> timer;
+  if (!on) {
+    if (timer) timer->stop();
+    return;
+  }
+  if (!timer) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;  // armed again by apply_brand_theme once the application exists
+    timer = new QTimer(app);
+    timer->setInterval(SYSTEM_POLL_MS);
+    QObject::connect(timer, &QTimer::timeout, [] { refresh_appearance(); });
+  }
+  timer->start();
+}
+
 void settle_appearance() {
   const bool dark = resolve_dark(state().mode);
   const bool changed = dark != state().dark;
@@ -102,6 +124,7 @@ void set_appearance_mode(const QString& mode) {
   if (mode == QLatin1String("light")) state().mode = AppearanceMode::Light;
   else if (mode == QLatin1String("system")) state().mode = AppearanceMode::System;
   else state().mode = AppearanceMode::Dark;
+  follow_system(state().mode == AppearanceMode::System);
   settle_appearance();
 }
 
@@ -334,6 +357,7 @@ void apply_brand_theme() {
   state().stock_look_applied = true;
   state().dark = resolve_dark(state().mode);
   apply_stock_look();
+  follow_system(state().mode == AppearanceMode::System);
 }
 
 QPalette brand_palette(bool dark) {

@@ -34,7 +34,9 @@ QString _mix(const QString& a, const QString& b, double t);
 // ---- Appearance ----
 enum class AppearanceMode { Light, Dark, System };
 
-// "light", "dark" or "system" (anything else counts as "dark", the default setting).
+// "light", "dark" or "system" (anything else counts as "dark", the default setting). In
+// the system mode the look follows a switch of the system's setting by itself (it is read
+// again every half second once the application exists).
 void set_appearance_mode(const QString& mode);
 AppearanceMode appearance_mode();
 // Resolves the system-following mode anew (call when the system may have switched);

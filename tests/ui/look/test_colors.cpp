@@ -1,4 +1,5 @@
 // Colour arithmetic, appearance modes and the theme table.
+#include "platform/appearance.h"
 #include "platform/fake/fake_window_chrome.h"
 #include "platform/system.h"
 #include "ui/look/theme.h"
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QStyle>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kelmarin {
@@ -72,6 +74,16 @@ TEST(Appearance, ModesAndSystemFollowing) {
   QObject::disconnect(conn);
   set_appearance_mode("bogus");
   EXPECT_EQ(appearance_mode(), AppearanceMode::Dark);
+}
+
+// Nobody tells the look that Windows switched: in the system mode it notices by itself.
+TEST(Appearance, SystemModeFollowsASwitchWhileRunning) {
+  platform::fake::ScopedAppsUseLightTheme light(true);
+  set_appearance_mode("system");
+  ASSERT_FALSE(is_dark());
+  platform::override_apps_use_light_theme(false);
+  EXPECT_TRUE(QTest::qWaitFor([] { return is_dark(); }, 3000));
+  set_appearance_mode("dark");
 }
 
 TEST(BrandTheme, WritesPairsNumbersAndSkipsMissingKinds) {
