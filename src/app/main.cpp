@@ -13,8 +13,12 @@ int main(int argc, char** argv) {
   using namespace kelmarin;
   const CommandLine cl = parse_command_line(platform::command_line_arguments(argc, argv));
   if (cl.purge_secrets) {
-    // Run by the uninstaller: remove the stored secrets, without any window.
-    (void)purge_secrets();
+    // Run by the uninstaller: remove the stored secrets, without any window. Whatever
+    // goes wrong, the uninstaller sees a normal end.
+    try {
+      (void)purge_secrets();
+    } catch (...) {
+    }
     return 0;
   }
   (void)HAS_CRYPTO();  // the cipher library is tested once, at start

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -163,7 +164,11 @@ QByteArray png_bytes(const QImage& img) {
   QByteArray out;
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
+  if (!img.save(&buf, "PNG")) {
+    // An empty image would be committed without a word: stop instead.
+    std::fprintf(stderr, "cannot encode a %dx%d image as PNG\n", img.width(), img.height());
+    std::exit(1);
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <wincred.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,19 @@ class WindowsCredentialStore final : public CredentialStore {
   bool available() const override { return true; }
 
   std::optional<GenericCredential> read(const QString& target) override {
-    PCREDENTIALW cred = nullptr;
+    PCREDENTIALW raw = nullptr;
     const std::wstring t = wide(target);
-    if (!CredReadW(t.c_str(), CRED_TYPE_GENERIC, 0, &cred)) {
+    if (!CredReadW(t.c_str(), CRED_TYPE_GENERIC, 0, &raw)) {
       const DWORD code = GetLastError();
       if (code == ERROR_NOT_FOUND) return std::nullopt;
       throw error_of("Reading the Windows credential failed", code);
     }
+    // Wiped and freed on every way out, also when a copy below throws.
+    const auto release = [](CREDENTIALW* c) {
+      if (c->CredentialBlob) SecureZeroMemory(c->CredentialBlob, c->CredentialBlobSize);
+      CredFree(c);
+    };
+    const std::unique_ptr<CREDENTIALW, decltype(release)> cred(raw, release);
     GenericCredential out;
     out.target = from_wide(cred->TargetName);
     out.user = from_wide(cred->UserName);
@@ -51,9 +58,7 @@ class WindowsCredentialStore final : public CredentialStore {
     if (units && cred->CredentialBlob) {
       out.secret = QString(static_cast<qsizetype>(units), Qt::Uninitialized);
       std::memcpy(out.secret.data(), cred->CredentialBlob, units * 2);
-      SecureZeroMemory(cred->CredentialBlob, cred->CredentialBlobSize);
     }
-    CredFree(cred);
     return out;
   }
 

@@ -11,7 +11,8 @@ using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
 SetAttributeFn set_attribute_fn() {
   static const SetAttributeFn fn = []() -> SetAttributeFn {
-    HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    // From the system folder only: the program's own folder must not supply this library.
+    HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!dwm) return nullptr;
     return reinterpret_cast<SetAttributeFn>(
         reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));

@@ -4,13 +4,14 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QHash>
+#include <QHashFunctions>
 #include <QLabel>
 #include <QWidget>
 #include <QtEndian>
 
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kelmarin {
 
@@ -78,16 +79,24 @@ const QString& ICON_ICO_B64() {
   return text;
 }
 
+namespace {
+struct QStringHash {
+  size_t operator()(const QString& s) const noexcept { return qHash(s); }
+};
+}  // namespace
+
 const QPixmap& photo(const QString& b64, qreal device_pixel_ratio) {
-  static QHash<QString, QPixmap> cache;
+  // Node-based: the references handed out stay valid while the cache grows (QHash moves
+  // its elements when it grows).
+  static std::unordered_map<QString, QPixmap, QStringHash> cache;
   const QString key = device_pixel_ratio == 1.0 ? b64 : QString::number(device_pixel_ratio) + QLatin1Char(':') + b64;
-  const auto it = cache.constFind(key);
-  if (it != cache.constEnd()) return *it;
+  const auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
   QPixmap pm;
   const QByteArray png = QByteArray::fromBase64(b64.toLatin1());
   if (png.isEmpty() || !pm.loadFromData(png, "PNG")) throw std::runtime_error("not a base64 PNG image");
   pm.setDevicePixelRatio(device_pixel_ratio);
-  return *cache.insert(key, pm);
+  return cache.emplace(key, pm).first->second;
 }
 
 double ui_scale(const QWidget* widget) {

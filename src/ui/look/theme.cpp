@@ -4,11 +4,14 @@
 #include "platform/system.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -50,10 +53,11 @@ QString _mix(const QString& a, const QString& b, double t) {
   }
   QString out = QStringLiteral("#");
   for (size_t i = 0; i < 3; ++i) {
-    // nearbyint rounds in the default mode, to nearest with ties to even.
-    const double v = x[i] + (y[i] - x[i]) * t;
-    const int c = static_cast<int>(std::nearbyint(v));
-    out += QStringLiteral("%1").arg(qBound(0, c, 255), 2, 16, QLatin1Char('0'));
+    // nearbyint rounds in the default mode, to nearest with ties to even. The channel is
+    // held to 0..255 before it becomes an int (a fraction past 0..1 would overflow it).
+    double v = std::nearbyint(x[i] + (y[i] - x[i]) * t);
+    v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 255.0);
+    out += QStringLiteral("%1").arg(static_cast<int>(v), 2, 16, QLatin1Char('0'));
   }
   return out;
 }
@@ -82,6 +86,26 @@ bool resolve_dark(AppearanceMode mode) {
 
 void apply_stock_look();
 
+// Qt 6.4 passes on no event when Windows switches between light and dark, so while the
+// mode follows the system its setting is read again every half second.
+constexpr int SYSTEM_POLL_MS = 500;
+
+void follow_system(bool on) {
+  static QPointer<QTimer> timer;
+  if (!on) {
+    if (timer) timer->stop();
+    return;
+  }
+  if (!timer) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;  // armed again by apply_brand_theme once the application exists
+    timer = new QTimer(app);
+    timer->setInterval(SYSTEM_POLL_MS);
+    QObject::connect(timer, &QTimer::timeout, [] { refresh_appearance(); });
+  }
+  timer->start();
+}
+
 void settle_appearance() {
   const bool dark = resolve_dark(state().mode);
   const bool changed = dark != state().dark;
@@ -100,6 +124,7 @@ void set_appearance_mode(const QString& mode) {
   if (mode == QLatin1String("light")) state().mode = AppearanceMode::Light;
   else if (mode == QLatin1String("system")) state().mode = AppearanceMode::System;
   else state().mode = AppearanceMode::Dark;
+  follow_system(state().mode == AppearanceMode::System);
   settle_appearance();
 }
 
@@ -332,6 +357,7 @@ void apply_brand_theme() {
   state().stock_look_applied = true;
   state().dark = resolve_dark(state().mode);
   apply_stock_look();
+  follow_system(state().mode == AppearanceMode::System);
 }
 
 QPalette brand_palette(bool dark) {

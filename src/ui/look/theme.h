@@ -34,7 +34,9 @@ QString _mix(const QString& a, const QString& b, double t);
 // ---- Appearance ----
 enum class AppearanceMode { Light, Dark, System };
 
-// "light", "dark" or "system" (anything else counts as "dark", the default setting).
+// "light", "dark" or "system" (anything else counts as "dark", the default setting). In
+// the system mode the look follows a switch of the system's setting by itself (it is read
+// again every half second once the application exists).
 void set_appearance_mode(const QString& mode);
 AppearanceMode appearance_mode();
 // Resolves the system-following mode anew (call when the system may have switched);
@@ -112,8 +114,9 @@ QString brand_style_sheet(const ThemeTable& table, bool dark);
 // be told.
 std::optional<QString> _fx_resolve(const QWidget* widget, const ThemeValue& color);
 
-// The colour that the kit paints behind `widget`: the nearest ancestor (or the widget
-// itself) that carries a fill of its own through set_fill_color, else its window colour.
+// The colour that the kit paints behind `widget`: the fill of its nearest ancestor (not
+// the widget itself) that carries one through set_fill_color and is not "transparent",
+// else the window colour of its top-level window.
 ThemeValue background_behind(const QWidget* widget);
 // Records the fill a kit control paints, for background_behind of its children.
 void set_fill_color(QWidget* widget, const ThemeValue& color);

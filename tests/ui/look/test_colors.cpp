@@ -1,4 +1,5 @@
 // Colour arithmetic, appearance modes and the theme table.
+#include "platform/appearance.h"
 #include "platform/fake/fake_window_chrome.h"
 #include "platform/system.h"
 #include "ui/look/theme.h"
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QStyle>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kelmarin {
@@ -41,6 +43,8 @@ TEST(Mix, BlendsWithHalfToEven) {
       {"#0f6e60", "#5cc8b2", 0.2, "#1e8070"},
       {"#fff", "#123456", 0.5, "#123456"},      // no colour: the second unchanged
       {"#123456", "#fff", 0.5, "#fff"},
+      {"#000000", "#ffffff", 1e12, "#ffffff"},  // past the end: held at the channel limits
+      {"#ffffff", "#000000", 1e12, "#000000"},
   };
   for (const Case& c : cases) EXPECT_EQ(_mix(c.a, c.b, c.t), c.want) << c.a << " " << c.b << " " << c.t;
 }
@@ -70,6 +74,16 @@ TEST(Appearance, ModesAndSystemFollowing) {
   QObject::disconnect(conn);
   set_appearance_mode("bogus");
   EXPECT_EQ(appearance_mode(), AppearanceMode::Dark);
+}
+
+// Nobody tells the look that Windows switched: in the system mode it notices by itself.
+TEST(Appearance, SystemModeFollowsASwitchWhileRunning) {
+  platform::fake::ScopedAppsUseLightTheme light(true);
+  set_appearance_mode("system");
+  ASSERT_FALSE(is_dark());
+  platform::override_apps_use_light_theme(false);
+  EXPECT_TRUE(QTest::qWaitFor([] { return is_dark(); }, 3000));
+  set_appearance_mode("dark");
 }
 
 TEST(BrandTheme, WritesPairsNumbersAndSkipsMissingKinds) {

@@ -2,6 +2,7 @@
 #include "ui/look/images.h"
 #include "ui/look/theme.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QtEndian>
 #include <QWidget>
@@ -76,6 +77,22 @@ TEST(Images, PhotoIsMadeOnce) {
   EXPECT_EQ(a.width(), 32);
   EXPECT_THROW(photo(QStringLiteral("bm90IGEgcG5n")), std::runtime_error);
   EXPECT_THROW(photo(QString()), std::runtime_error);
+}
+
+// Callers keep the returned reference while other images are made.
+TEST(Images, PhotoStaysTheSameObjectWhileTheCacheGrows) {
+  const QPixmap& first = photo(LOGO_96_B64());
+  for (int i = 0; i < 300; ++i) {
+    QImage img(1, 1, QImage::Format_ARGB32);
+    img.fill(QColor(i % 256, i / 256, 7));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buffer, "PNG"));
+    (void)photo(QString::fromLatin1(png.toBase64()));
+  }
+  ASSERT_EQ(&photo(LOGO_96_B64()), &first);
+  EXPECT_EQ(first.width(), 96);
 }
 
 TEST(Images, ListIconFollowsTheAppearance) {
