@@ -188,7 +188,7 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   return r;
 }
 
-bool start_detached(const QString& program, const QStringList& args) {
+bool start_detached(const QString& program, const QStringList& args, QString* error) {
   std::wstring cmd = windows_command_line(program, args).toStdWString();
   std::wstring app = program.toStdWString();
   // A bare program name ("mstsc") is looked up the way the system's own launcher does
@@ -198,8 +198,10 @@ bool start_detached(const QString& program, const QStringList& args) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(bare ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      nullptr, &si, &pi))
+                      nullptr, &si, &pi)) {
+    if (error) *error = last_error_text(GetLastError());
     return false;
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return true;
