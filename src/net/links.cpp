@@ -80,7 +80,9 @@ QString open_rdp(const QString& host, const QString& user, const QString& passwo
     throw std::runtime_error(file.errorString().toStdString());
 
   const QString native = QDir::toNativeSeparators(path);
-  if (!platform::start_detached(QStringLiteral("mstsc"), {native})) throw std::runtime_error("mstsc could not be started");
+  QString why;
+  if (!platform::start_detached(QStringLiteral("mstsc"), {native}, &why))
+    throw std::runtime_error((why.isEmpty() ? QStringLiteral("mstsc could not be started") : why).toStdString());
   return native;
 }
 

@@ -1,5 +1,6 @@
 #include "net/reach.h"
 
+#include "launch/sap_command.h"
 #include "platform/tcp_probe.h"
 
 #include <QRegularExpression>
@@ -7,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <exception>
 
 namespace kelmarin {
 
@@ -38,6 +40,17 @@ std::optional<ReachTarget> reach_target(const QString& conn_string) {
   if (auto port = digit_port(port_text)) return ReachTarget{host, *port};
   if (auto port = platform::tcp_service_port(port_text)) return ReachTarget{host, *port};
   return std::nullopt;
+}
+
+std::optional<ReachTarget> reach_target(const ServerSpec& spec) {
+  if (spec == ServerSpec{}) return std::nullopt;
+  QString conn;
+  try {
+    conn = build_guiparm(spec);
+  } catch (const std::exception&) {
+    // A definition that gives no connection string has no target.
+  }
+  return reach_target(conn);
 }
 
 bool check_reachable(const QString& host, int port, double timeout) {

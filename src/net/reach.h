@@ -1,6 +1,8 @@
 #pragma once
 // Whether a connection's server answers at all: the first hop of its SAP GUI connection
 // string and a bare TCP connection attempt to it. Stateless; callers cache the results.
+#include "data/server_spec.h"
+
 #include <QString>
 #include <optional>
 
@@ -24,6 +26,9 @@ struct ReachTarget {
 // A port given by name is looked up for tcp in the system's services database. Nullopt
 // when there is no such hop or the service name is unknown.
 std::optional<ReachTarget> reach_target(const QString& conn_string);
+// The same for a connection's server definition: the hop is looked for in the connection
+// string that build_guiparm makes of it; an empty definition has none.
+std::optional<ReachTarget> reach_target(const ServerSpec& spec);
 
 // Tries a TCP connection to `host`:`port`, each resolved address (IPv4 and IPv6, in the
 // resolver's order) for at most `timeout` seconds; an established connection is closed

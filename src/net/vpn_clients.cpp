@@ -180,11 +180,16 @@ bool vpn_open_gui(const QString& client_name) {
 }
 
 QString vpn_output_tail(const QString& combined, const QString& password) {
-  QStringList lines = split_lines(strip(combined));
+  const QString mask = QStringLiteral("*****");
+  // Masked before the lines are trimmed and joined as well as after: a password with blanks
+  // at its ends or a line break inside would otherwise survive in part.
+  QString text = combined;
+  if (!password.isEmpty()) text.replace(password, mask);
+  QStringList lines = split_lines(strip(text));
   if (lines.size() > 3) lines = lines.mid(lines.size() - 3);
   for (QString& l : lines) l = strip(l);
   QString tail = lines.join(QLatin1Char(' '));
-  if (!password.isEmpty()) tail.replace(password, QStringLiteral("*****"));
+  if (!password.isEmpty()) tail.replace(password, mask);
   return tail;
 }
 

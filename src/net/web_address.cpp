@@ -44,6 +44,43 @@ int hex_value(QChar c) {
   return -1;
 }
 
+// UTF-8 with every maximal invalid part (a stray byte, or the valid start of a sequence
+// that breaks off) replaced by one U+FFFD, the replacement rule of the Unicode standard.
+// QString::fromUtf8 gives one U+FFFD per byte of a broken sequence instead.
+QString decode_utf8(const QByteArray& bytes) {
+  QString out;
+  const qsizetype n = bytes.size();
+  const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+  qsizetype i = 0;
+  while (i < n) {
+    const unsigned char b = at(i);
+    if (b < 0x80) {
+      out += QChar(b);
+      ++i;
+      continue;
+    }
+    int len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    char32_t cp = 0;
+    if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    qsizetype k = i + 1;
+    for (; len && k < i + len && k < n; ++k) {
+      const unsigned char c = at(k);
+      if (c < (k == i + 1 ? lo : 0x80) || c > (k == i + 1 ? hi : 0xBF)) break;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (len && k == i + len) {
+      out += QString::fromUcs4(&cp, 1);
+    } else {
+      out += QChar(QChar::ReplacementCharacter);
+    }
+    i = k;
+  }
+  return out;
+}
+
 // Percent escapes decoded as UTF-8 within each run of ASCII text; invalid bytes become
 // U+FFFD and an escape that is not two hexadecimal digits stays as written.
 QString unquote(const QString& s) {
@@ -64,7 +101,7 @@ QString unquote(const QString& s) {
         ++i;
       }
     }
-    out += QString::fromUtf8(bytes);
+    out += decode_utf8(bytes);
   }
   return out;
 }

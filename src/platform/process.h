@@ -25,8 +25,9 @@ ProcessResult run_process(const QString& program, const QStringList& args,
                           const std::optional<QByteArray>& std_in, int timeout_ms);
 
 // Starts `program` in a normal window without waiting for it and without handing it any
-// of this process's handles. False when it could not be started.
-bool start_detached(const QString& program, const QStringList& args = {});
+// of this process's handles. False when it could not be started; `error`, when given,
+// then receives the system's reason.
+bool start_detached(const QString& program, const QStringList& args = {}, QString* error = nullptr);
 
 // One argument quoted by the standard Windows rules (the ones CommandLineToArgvW and the
 // C runtime undo): quoted when empty or holding blanks, tabs, line breaks or quotes; a

@@ -50,6 +50,10 @@ TEST(RunProcess, MissingProgramIsAnError) {
       platform::run_process(test::temp_dir() + QStringLiteral("/missing.exe"), {}, std::nullopt, 30000);
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.error.isEmpty());
+
+  QString why;
+  EXPECT_FALSE(platform::start_detached(test::temp_dir() + QStringLiteral("/missing.exe"), {}, &why));
+  EXPECT_FALSE(why.isEmpty());
 }
 
 TEST(TextStreams, LineBreaksFollowTheSystem) {

@@ -46,6 +46,45 @@ TEST(ReachTarget, FirstHopWithHostAndPort) {
   }
 }
 
+TEST(ReachTarget, FromTheServerDefinition) {
+  const auto as = [](QString host, QString instance, QString router = {}) {
+    ServerSpec s;
+    s.type = "AS", s.host = host, s.instance = instance, s.router = router;
+    return s;
+  };
+  ServerSpec ms;
+  ms.type = "MS", ms.host = " msgsrv ", ms.group = "SPACE";
+  ServerSpec ms_named = ms;
+  ms_named.port = "http";
+  ServerSpec typed;
+  typed.conn_string = "  /H/gw/S/3300/H/inner/S/3200  ";
+  struct Case {
+    const char* what;
+    ServerSpec spec;
+    std::optional<ReachTarget> want;
+  };
+  const Case cases[] = {
+      {"application server, default instance", as("sapsrv", ""), ReachTarget{"sapsrv", 3200}},
+      {"application server, instance 7", as("sapsrv", "7"), ReachTarget{"sapsrv", 3207}},
+      {"router with its port comes first", as("sapsrv", "01", "saprouter"), ReachTarget{"saprouter", 3299}},
+      {"router hop without a port is skipped", as("sapsrv", "01", "/H/saprouter"), ReachTarget{"sapsrv", 3201}},
+      {"message server, default port", ms, ReachTarget{"msgsrv", 3600}},
+      {"message server, service name", ms_named, ReachTarget{"msgsrv", 80}},
+      {"connection string as typed", typed, ReachTarget{"gw", 3300}},
+      {"application server without a host", as("", "00"), std::nullopt},
+      {"empty definition", ServerSpec{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto got = reach_target(c.spec);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->host, c.want->host);
+      EXPECT_EQ(got->port, c.want->port);
+    }
+  }
+}
+
 TEST(CheckReachable, ListenerSeesAConnectionClosedWithoutData) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));

@@ -130,6 +130,9 @@ TEST(VpnOutputTail, LastThreeLinesMasked) {
       {"\n\n", "", ""},
       {"pw=s3cret\nagain s3cret s3cret", "s3cret", "pw=***** again ***** *****"},
       {"Secret stays", "secret", "Secret stays"},  // case-sensitive
+      // Blanks at the password's ends or a line break inside it are no way around the mask.
+      {"ok\necho: s3cret ", "s3cret ", "ok echo: *****"},
+      {"a\npw: two\nlines\nb", "two\nlines", "a pw: ***** b"},
   };
   for (const auto& [out, pw, tail] : cases)
     EXPECT_EQ(vpn_output_tail(QString::fromUtf8(out), QString::fromUtf8(pw)), QString::fromUtf8(tail)) << out;

@@ -22,6 +22,11 @@ TEST(FioriUrl, AddsClientAndLanguageAndReencodesTheQuery) {
       {"host/path?x=https://other/a", "100", "", "host/path?x=https%3A%2F%2Fother%2Fa&sap-client=100"},
       {"  https://h/p?q=%zz%41+%C3%A9%FF ", "", "", "https://h/p?q=%25zzA+%C3%A9%EF%BF%BD"},
       {"https://[::1]:8443/flp", "", "DE", "https://[::1]:8443/flp?sap-language=DE"},
+      // Bytes that are not UTF-8 become one U+FFFD per maximal invalid part, as the decoder rules say.
+      {"https://h/p?a=%F0%80%80&b=%ED%A0%80&c=%C0%AF", "", "",
+       "https://h/p?a=%EF%BF%BD%EF%BF%BD%EF%BF%BD&b=%EF%BF%BD%EF%BF%BD%EF%BF%BD&c=%EF%BF%BD%EF%BF%BD"},
+      {"https://h/p?a=%E2%82A&b=%E2%82%AC%E2&c=%%41", "", "", "https://h/p?a=%EF%BF%BDA&b=%E2%82%AC%EF%BF%BD&c=%25A"},
+      {"https://h/p?a=1=2&&=x", "", "", "https://h/p?a=1%3D2&=x"},
       {"   ", "100", "EN", ""},
       {"", "100", "EN", ""},
   };

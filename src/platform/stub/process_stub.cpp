@@ -34,7 +34,7 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   return r;
 }
 
-bool start_detached(const QString& program, const QStringList& args) {
+bool start_detached(const QString& program, const QStringList& args, QString* error) {
   // Hand it none of our standard streams.
   QProcess p;
   p.setProgram(program);
@@ -42,7 +42,9 @@ bool start_detached(const QString& program, const QStringList& args) {
   p.setStandardInputFile(QProcess::nullDevice());
   p.setStandardOutputFile(QProcess::nullDevice());
   p.setStandardErrorFile(QProcess::nullDevice());
-  return p.startDetached();
+  const bool started = p.startDetached();
+  if (!started && error) *error = p.errorString();
+  return started;
 }
 
 }  // namespace kelmarin::platform

@@ -35,15 +35,16 @@ struct Handle {
   }
 };
 
-// A pipe whose child end is inheritable and whose parent end is not.
+// A pipe whose child end is inheritable and whose parent end is not. Both ends start
+// uninheritable, so that a program started meanwhile on another thread (with the
+// inherit-all default) never gets our end: a copy of the input's write end there would
+// keep our child from ever reading end of input.
 bool make_pipe(Handle& parent_end, Handle& child_end, bool child_reads) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE r = nullptr, w = nullptr;
-  if (!CreatePipe(&r, &w, &sa, 0)) return false;
+  if (!CreatePipe(&r, &w, nullptr, 0)) return false;
   parent_end.h = child_reads ? w : r;
   child_end.h = child_reads ? r : w;
-  SetHandleInformation(parent_end.h, HANDLE_FLAG_INHERIT, 0);
-  return true;
+  return SetHandleInformation(child_end.h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
 }
 
 struct Pump {
@@ -113,9 +114,10 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   InitializeProcThreadAttributeList(nullptr, 1, 0, &attr_size);
   std::unique_ptr<char[]> attr_buf(new char[attr_size]);
   auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attr_buf.get());
-  bool have_attrs = InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size) &&
-                    UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit.data(),
-                                              inherit.size() * sizeof(HANDLE), nullptr, nullptr);
+  const bool attrs_made = attr_size > 0 && InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size);
+  const bool have_attrs = attrs_made && UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                                  inherit.data(), inherit.size() * sizeof(HANDLE),
+                                                                  nullptr, nullptr);
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
@@ -134,7 +136,7 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   const DWORD create_error = GetLastError();
   // The command line may hold a password: wipe our copy at once.
   SecureZeroMemory(cmd.data(), cmd.size() * sizeof(wchar_t));
-  if (have_attrs) DeleteProcThreadAttributeList(attrs);
+  if (attrs_made) DeleteProcThreadAttributeList(attrs);
   if (!created) {
     r.error = last_error_text(create_error);
     return r;
@@ -186,7 +188,7 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   return r;
 }
 
-bool start_detached(const QString& program, const QStringList& args) {
+bool start_detached(const QString& program, const QStringList& args, QString* error) {
   std::wstring cmd = windows_command_line(program, args).toStdWString();
   std::wstring app = program.toStdWString();
   // A bare program name ("mstsc") is looked up the way the system's own launcher does
@@ -196,8 +198,10 @@ bool start_detached(const QString& program, const QStringList& args) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(bare ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      nullptr, &si, &pi))
+                      nullptr, &si, &pi)) {
+    if (error) *error = last_error_text(GetLastError());
     return false;
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return true;

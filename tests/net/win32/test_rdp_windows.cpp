@@ -87,8 +87,14 @@ TEST(RdpWindows, RefusesBadHostsAndUsersBeforeStoringAnything) {
 TEST(RdpWindows, NoCredentialWithoutBothUserAndPassword) {
   PathWithFakeMstsc fake;
   const QString data = test::temp_dir();
-  open_rdp("nopw.example", "someone", "", data);
-  open_rdp("nouser.example", "", "secret", data);
+  const QString nopw = open_rdp("nopw.example", "someone", "", data);
+  const QString nouser = open_rdp("nouser.example", "", "secret", data);
   EXPECT_FALSE(platform::credential_store().read("TERMSRV/nopw.example").has_value());
   EXPECT_FALSE(platform::credential_store().read("TERMSRV/nouser.example").has_value());
+  EXPECT_EQ(test::read_file(nopw), rdp_file_bytes("nopw.example", "someone"));
+  EXPECT_EQ(test::read_file(nouser), rdp_file_bytes("nouser.example", ""));
+
+  // A second start for the same host rewrites the same file.
+  EXPECT_EQ(open_rdp("nopw.example", "other", "", data), nopw);
+  EXPECT_EQ(test::read_file(nopw), rdp_file_bytes("nopw.example", "other"));
 }
