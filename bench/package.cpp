@@ -5,6 +5,7 @@
 //   build / write / read of a package of 2,000 connections, without key derivation,
 //                             vs. copying the entries, writing the same bytes with QFile,
 //                             and a bare JSON parse of the file.
+//   read of a file with one very wide object vs. a bare parse of it into a sorted map.
 #include "transfer/package_file.h"
 #include "transfer/package_lock.h"
 
@@ -220,6 +221,27 @@ void BM_Read2000(benchmark::State& state) {
   set_ratio(state, "read", timed(state, [&] { benchmark::DoNotOptimize(read_export(path)); }));
 }
 BENCHMARK(BM_Read2000)->Unit(benchmark::kMillisecond);
+
+// A received file with one object of 100,000 members (in its secrets member), against a
+// bare parse of the same bytes into a sorted map: the reader must stay near-linear.
+QByteArray wide_file() {
+  QByteArray bytes = R"({"format": "kelmarin", "connections": [{}], "secrets": {)";
+  for (int i = 0; i < 100000; ++i) bytes += (i ? ", \"m" : "\"m") + QByteArray::number(i) + "\": 0";
+  return bytes + "}}";
+}
+
+void BM_ReadWideFloor_BareParse(benchmark::State& state) {
+  const QByteArray bytes = wide_file();
+  g_package_floor_seconds["wide"] =
+      timed(state, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(bytes.constBegin(), bytes.constEnd())); });
+}
+BENCHMARK(BM_ReadWideFloor_BareParse)->Unit(benchmark::kMillisecond);
+
+void BM_ReadWide(benchmark::State& state) {
+  const QByteArray bytes = wide_file();
+  set_ratio(state, "wide", timed(state, [&] { benchmark::DoNotOptimize(parse_export(bytes)); }));
+}
+BENCHMARK(BM_ReadWide)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

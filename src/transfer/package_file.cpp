@@ -22,26 +22,33 @@ namespace kelmarin {
 namespace {
 
 using json = nlohmann::ordered_json;
+// Received files are parsed into a sorted map: an insertion-ordered object costs time
+// quadratic in its member count, so a hostile file with one wide object would freeze
+// the program. Only the member order of the secrets block is lost, which nothing reads.
+using read_json = nlohmann::json;
 
 std::string s(const QString& text) { return text.toStdString(); }
 
 // A member read as text: strings as they are, numbers as their JSON text, anything else
 // (missing, null, true/false, objects, arrays) as empty text.
-QString text_of(const json& object, const char* key) {
+template <typename Json>
+QString text_of(const Json& object, const char* key) {
   if (!object.is_object()) return {};
   const auto it = object.find(key);
   if (it == object.end()) return {};
-  if (it->is_string()) return QString::fromStdString(it->get_ref<const std::string&>());
+  if (it->is_string()) return QString::fromStdString(it->template get_ref<const std::string&>());
   if (it->is_number()) return QString::fromStdString(it->dump());
   return {};
 }
 
-bool is_true(const json& object, const char* key) {
+template <typename Json>
+bool is_true(const Json& object, const char* key) {
   const auto it = object.find(key);
-  return it != object.end() && it->is_boolean() && it->get<bool>();
+  return it != object.end() && it->is_boolean() && it->template get<bool>();
 }
 
-const json* member(const json& object, const char* key, json::value_t type) {
+template <typename Json>
+const Json* member(const Json& object, const char* key, nlohmann::detail::value_t type) {
   if (!object.is_object()) return nullptr;
   const auto it = object.find(key);
   return it != object.end() && it->type() == type ? &*it : nullptr;
@@ -106,13 +113,13 @@ json entry_json(const ExportEntry& entry) {
   return out;
 }
 
-ExportEntry entry_from(const json& e) {
+ExportEntry entry_from(const read_json& e) {
   ExportEntry entry;
   if (!e.is_object()) return entry;
   entry.name = text_of(e, "name");
   entry.folder = text_of(e, "folder");
   entry.sid = text_of(e, "sid");
-  if (const json* spec = member(e, "spec", json::value_t::object)) {
+  if (const read_json* spec = member(e, "spec", read_json::value_t::object)) {
     entry.spec.type = text_of(*spec, "type");
     entry.spec.host = text_of(*spec, "host");
     entry.spec.instance = text_of(*spec, "instance");
@@ -123,8 +130,8 @@ ExportEntry entry_from(const json& e) {
   }
   // Elements of another type stay as empty records, so that the positions the locked
   // passwords refer to are kept.
-  if (const json* logins = member(e, "logins", json::value_t::array)) {
-    for (const json& l : *logins) {
+  if (const read_json* logins = member(e, "logins", read_json::value_t::array)) {
+    for (const read_json& l : *logins) {
       ExportLogin login;
       if (l.is_object()) {
         login.client = text_of(l, "client");
@@ -137,7 +144,7 @@ ExportEntry entry_from(const json& e) {
       entry.logins.push_back(std::move(login));
     }
   }
-  if (const json* vpn = member(e, "vpn", json::value_t::object)) {
+  if (const read_json* vpn = member(e, "vpn", read_json::value_t::object)) {
     entry.vpn.present = !vpn->empty();
     entry.vpn.client = text_of(*vpn, "client");
     entry.vpn.url = text_of(*vpn, "url");
@@ -145,8 +152,8 @@ ExportEntry entry_from(const json& e) {
     entry.vpn.group = text_of(*vpn, "group");
     entry.vpn.notes = text_of(*vpn, "notes");
   }
-  if (const json* links = member(e, "links", json::value_t::array)) {
-    for (const json& k : *links) {
+  if (const read_json* links = member(e, "links", read_json::value_t::array)) {
+    for (const read_json& k : *links) {
       ExportLink link;
       if (k.is_object()) {
         link.type = text_of(k, "type");
@@ -165,7 +172,56 @@ QString password_at(const json* passwords, std::size_t index) {
   if (!passwords) return {};
   const auto it = passwords->find(std::to_string(index));
   if (it == passwords->end() || !it->is_string()) return {};
-  return QString::fromStdString(it->get_ref<const std::string&>());
+  return QString::fromStdString(it->template get_ref<const std::string&>());
+}
+
+// True when no array or object in the JSON text lies more than `limit` levels deep.
+// Brackets inside strings do not count; text that is no JSON is left to the parser.
+bool nesting_within(const QByteArray& text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// The secrets member in the document's type. The nesting is bounded, so the recursion
+// is; members are unique and sorted already, so they are taken over without the
+// ordered map's search for an existing name.
+json to_ordered(const read_json& value) {
+  switch (value.type()) {
+    case read_json::value_t::object: {
+      std::vector<std::pair<const std::string, json>> members;
+      members.reserve(value.size());
+      for (const auto& [key, m] : value.items()) members.emplace_back(key, to_ordered(m));
+      return json(json::object_t(members.begin(), members.end()));
+    }
+    case read_json::value_t::array: {
+      json::array_t elements;
+      elements.reserve(value.size());
+      for (const read_json& e : value) elements.push_back(to_ordered(e));
+      return json(std::move(elements));
+    }
+    case read_json::value_t::string: return value.get_ref<const std::string&>();
+    case read_json::value_t::boolean: return value.get<bool>();
+    case read_json::value_t::number_integer: return value.get<std::int64_t>();
+    case read_json::value_t::number_unsigned: return value.get<std::uint64_t>();
+    case read_json::value_t::number_float: return value.get<double>();
+    default: return nullptr;
+  }
 }
 
 std::filesystem::path fs_path(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
@@ -284,21 +340,25 @@ ExportDocument read_export(const QString& path) {
 ExportDocument parse_export(const QByteArray& bytes) {
   // The parser would skip a byte-order mark; packages are UTF-8 without one.
   if (bytes.startsWith("\xEF\xBB\xBF")) throw PackageError(QStringLiteral("unexpected UTF-8 byte-order mark"));
-  json value;
+  // Copying a parsed value recurses once per level; a file nested thousands of levels
+  // deep would overflow the stack. Packages themselves go five levels deep.
+  if (!nesting_within(bytes, PACKAGE_MAX_NESTING))
+    throw PackageError(QStringLiteral("nested more than %1 levels deep").arg(PACKAGE_MAX_NESTING));
+  read_json value;
   try {
-    value = json::parse(bytes.constBegin(), bytes.constEnd());
-  } catch (const json::exception& e) {
+    value = read_json::parse(bytes.constBegin(), bytes.constEnd());
+  } catch (const read_json::exception& e) {
     std::string why = e.what();
     if (const auto end = why.find("] "); why.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
       why.erase(0, end + 2);
     throw PackageError(QString::fromStdString(why));
   }
-  const json* connections = member(value, "connections", json::value_t::array);
-  const json* format = member(value, "format", json::value_t::string);
+  const read_json* connections = member(value, "connections", read_json::value_t::array);
+  const read_json* format = member(value, "format", read_json::value_t::string);
   if (!connections || !format || format->get_ref<const std::string&>() != s(PACKAGE_FORMAT_TAG))
     throw PackageError(NOT_A_PACKAGE);
   bool usable = connections->empty();
-  for (const json& e : *connections) usable = usable || e.is_object();
+  for (const read_json& e : *connections) usable = usable || e.is_object();
   if (!usable) throw PackageError(NOT_A_PACKAGE);
 
   ExportDocument doc;
@@ -312,8 +372,8 @@ ExportDocument parse_export(const QByteArray& bytes) {
   doc.created = text_of(value, "created");
   doc.title = text_of(value, "title");
   doc.connections.reserve(connections->size());
-  for (const json& e : *connections) doc.connections.push_back(entry_from(e));
-  if (const auto it = value.find("secrets"); it != value.end()) doc.secrets = *it;
+  for (const read_json& e : *connections) doc.connections.push_back(entry_from(e));
+  if (const auto it = value.find("secrets"); it != value.end()) doc.secrets = to_ordered(*it);
   return doc;
 }
 

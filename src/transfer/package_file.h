@@ -23,6 +23,9 @@ class PackageError : public std::runtime_error {
 
 inline const QString PACKAGE_FORMAT_TAG = QStringLiteral("kelmarin");
 inline const QString NOT_A_PACKAGE = QStringLiteral("not a Kelmarin file");
+// Files nested deeper are refused: far more than a package needs, far less than the
+// stack of the UI thread allows.
+inline constexpr int PACKAGE_MAX_NESTING = 100;
 
 struct ExportDocument {
   QString format = PACKAGE_FORMAT_TAG;
@@ -54,9 +57,9 @@ const char* platform_newline();
 void write_export(const QString& path, const ExportDocument& doc);
 
 // Reads and checks a package. Throws PackageError for a file that cannot be opened, for
-// text that is not UTF-8 JSON, and with NOT_A_PACKAGE when the value is no object, its
-// format is not exactly "kelmarin", its connections are no array, or none of a non-empty
-// connections array is an object. Members of other types read as empty, keeping every
+// text that is not UTF-8 JSON or nested more than PACKAGE_MAX_NESTING levels deep, and
+// with NOT_A_PACKAGE when the value is no object, its format is not exactly "kelmarin",
+// its connections are no array, or none of a non-empty connections array is an object. Members of other types read as empty, keeping every
 // connection, login and link at its position.
 ExportDocument read_export(const QString& path);
 // The same, on the bytes of a file.

@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <optional>
 
@@ -190,6 +191,8 @@ bool base64_decode_strict(const std::string& text, QByteArray& out) {
     }
     const std::uint32_t quad = (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
                                (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
+    // Bits below the last whole byte must be zero: one encoding per byte string.
+    if ((pad == 1 && (quad & 0xFF) != 0) || (pad == 2 && (quad & 0xFFFF) != 0)) return false;
     out.append(static_cast<char>((quad >> 16) & 0xFF));
     if (pad < 2) out.append(static_cast<char>((quad >> 8) & 0xFF));
     if (pad < 1) out.append(static_cast<char>(quad & 0xFF));
@@ -249,7 +252,8 @@ QByteArray gcm_seal(const QByteArray& key, const QByteArray& nonce, const QByteA
 bool gcm_open(const QByteArray& key, const QByteArray& nonce, const QByteArray& aad, const QByteArray& sealed,
               QByteArray& plaintext) {
   plaintext.clear();
-  if (key.size() != LOCK_KEY_BYTES || nonce.isEmpty() || nonce.size() > 128 || sealed.size() < LOCK_TAG_BYTES)
+  if (key.size() != LOCK_KEY_BYTES || nonce.isEmpty() || nonce.size() > 128 || sealed.size() < LOCK_TAG_BYTES ||
+      sealed.size() > INT_MAX)
     return false;
   const int ct_len = static_cast<int>(sealed.size()) - LOCK_TAG_BYTES;
   QByteArray tag = sealed.right(LOCK_TAG_BYTES);

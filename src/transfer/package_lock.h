@@ -76,7 +76,8 @@ bool scrypt_costs_acceptable(std::uint64_t n, std::uint64_t r, std::uint64_t p);
 std::string json_text(const nlohmann::ordered_json& value, int indent = -1, const char* newline = "\n");
 
 // Standard Base64 (RFC 4648 section 4) with padding. The decoder refuses anything else:
-// other characters, line breaks, missing or misplaced padding. Returns false then.
+// other characters, line breaks, missing or misplaced padding, padding bits that are not
+// zero. Returns false then.
 QByteArray base64_encode(const QByteArray& bytes);
 bool base64_decode_strict(const std::string& text, QByteArray& out);
 

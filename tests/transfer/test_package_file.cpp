@@ -172,6 +172,19 @@ TEST(PackageFile, ReaderRefusals) {
     EXPECT_EQ(read_error(bytes), "read") << bytes.toStdString();
 }
 
+TEST(PackageFile, DeepNestingIsRefusedBeforeItCanOverflowTheStack) {
+  const auto with_secrets = [](int depth) {
+    // Brackets inside a string, an escaped quote among them, are no nesting.
+    return R"({"format": "kelmarin", "title": "\"[[[[[[[[[[[[", "connections": [{}], "secrets": )" +
+           QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+  };
+  EXPECT_EQ(parse_export(with_secrets(PACKAGE_MAX_NESTING - 1)).title, "\"[[[[[[[[[[[[");
+  for (const int depth : {PACKAGE_MAX_NESTING, 200000}) {
+    const QString error = read_error(with_secrets(depth));
+    EXPECT_TRUE(error.contains("nested")) << depth << " " << error.toStdString();
+  }
+}
+
 TEST(PackageFile, OddMembersReadAsEmptyAndKeepTheirPositions) {
   ExportDocument doc = parse_export(R"({"format": "kelmarin", "title": 5, "secrets": "junk", "connections": [
       7,

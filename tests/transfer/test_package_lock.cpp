@@ -97,6 +97,8 @@ TEST(PackageLockPrimitives, Base64IsStrict) {
       {"+/8=", true, "\xfb\xff"}, {"QQ", false, ""},   {"QQ=", false, ""},     {"Q===", false, ""},
       {"QQ==QUJD", false, ""}, {"QU JD", false, ""},   {"QUJD\n", false, ""},  {"QUJ-", false, ""},
       {"QQ=A", false, ""},     {"=QUJ", false, ""},
+      // Padding bits must be zero, so that each byte string has one encoding only.
+      {"QR==", false, ""},     {"QUJ=", false, ""},    {"+/9=", false, ""},
   };
   for (const Case& c : cases) {
     QByteArray out;
