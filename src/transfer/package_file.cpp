@@ -1,6 +1,7 @@
 #include "transfer/package_file.h"
 
 #include "app/constants.h"
+#include "app/json_util.h"
 #include "platform/system.h"
 #include "transfer/package_lock.h"
 
@@ -22,10 +23,10 @@ namespace kelmarin {
 namespace {
 
 using json = nlohmann::ordered_json;
-// Received files are parsed into a sorted map: an insertion-ordered object costs time
-// quadratic in its member count, so a hostile file with one wide object would freeze
-// the program. Only the member order of the secrets block is lost, which nothing reads.
-using read_json = nlohmann::json;
+// Received files are read with the linear-time reader: building an insertion-ordered
+// object member by member would cost time quadratic in its size, so a hostile file with
+// one wide object could freeze the program.
+using read_json = json;
 
 std::string s(const QString& text) { return text.toStdString(); }
 
@@ -198,32 +199,6 @@ bool nesting_within(const QByteArray& text, int limit) {
   return true;
 }
 
-// The secrets member in the document's type. The nesting is bounded, so the recursion
-// is; members are unique and sorted already, so they are taken over without the
-// ordered map's search for an existing name.
-json to_ordered(const read_json& value) {
-  switch (value.type()) {
-    case read_json::value_t::object: {
-      std::vector<std::pair<const std::string, json>> members;
-      members.reserve(value.size());
-      for (const auto& [key, m] : value.items()) members.emplace_back(key, to_ordered(m));
-      return json(json::object_t(members.begin(), members.end()));
-    }
-    case read_json::value_t::array: {
-      json::array_t elements;
-      elements.reserve(value.size());
-      for (const read_json& e : value) elements.push_back(to_ordered(e));
-      return json(std::move(elements));
-    }
-    case read_json::value_t::string: return value.get_ref<const std::string&>();
-    case read_json::value_t::boolean: return value.get<bool>();
-    case read_json::value_t::number_integer: return value.get<std::int64_t>();
-    case read_json::value_t::number_unsigned: return value.get<std::uint64_t>();
-    case read_json::value_t::number_float: return value.get<double>();
-    default: return nullptr;
-  }
-}
-
 std::filesystem::path fs_path(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 }  // namespace
@@ -346,7 +321,7 @@ ExportDocument parse_export(const QByteArray& bytes) {
     throw PackageError(QStringLiteral("nested more than %1 levels deep").arg(PACKAGE_MAX_NESTING));
   read_json value;
   try {
-    value = read_json::parse(bytes.constBegin(), bytes.constEnd());
+    value = parse_ordered_json(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   } catch (const read_json::exception& e) {
     std::string why = e.what();
     if (const auto end = why.find("] "); why.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
@@ -373,7 +348,7 @@ ExportDocument parse_export(const QByteArray& bytes) {
   doc.title = text_of(value, "title");
   doc.connections.reserve(connections->size());
   for (const read_json& e : *connections) doc.connections.push_back(entry_from(e));
-  if (const auto it = value.find("secrets"); it != value.end()) doc.secrets = to_ordered(*it);
+  if (const auto it = value.find("secrets"); it != value.end()) doc.secrets = *it;
   return doc;
 }
 
