@@ -1,6 +1,7 @@
 #include "data/purge.h"
 
 #include "app/constants.h"
+#include "app/json_util.h"
 #include "app/text_util.h"
 #include "data/vault.h"
 #include "platform/credentials.h"
@@ -53,9 +54,13 @@ std::optional<Json> read_document(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = f.readAll();
-  Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) return std::nullopt;  // also a parse failure (discarded value)
-  return doc;
+  try {
+    Json doc = parse_ordered_json(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!doc.is_object()) return std::nullopt;
+    return doc;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
