@@ -92,6 +92,9 @@ QString parse_error_text(const QXmlStreamReader& r) {
 }
 
 FileContent read_file_content(const QString& shown_path, const QString& real_path) {
+  // Devices and pipes may never end (or wait for input): only regular files are read.
+  if (const QFileInfo info(real_path); info.exists() && !info.isFile())
+    throw LandscapeFileError((QStringLiteral("Not a regular file: ") + shown_path).toStdString());
   QFile f(real_path);
   if (!f.open(QIODevice::ReadOnly)) throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
   const QByteArray bytes = f.readAll();

@@ -160,6 +160,19 @@ TEST_F(LandscapeTest, MainFileErrorsHaveTheirOwnKinds) {
   }
 }
 
+TEST_F(LandscapeTest, OnlyRegularFilesAreRead) {
+  // A device never ends: reading it whole would hang or exhaust memory.
+  const QString device = "/dev/zero";
+  if (!QFileInfo::exists(device)) GTEST_SKIP() << "no endless device here";
+  EXPECT_THROW(parse_landscape(device), LandscapeFileError);
+  const QString dir = test::temp_dir();
+  write(dir + "/main.xml", service_file("m", "<Include url=\"" + device + "\"/>"));
+  const LandscapeRead r = parse_landscape(dir + "/main.xml");
+  EXPECT_EQ(ids(r), QStringList{"m"});
+  ASSERT_EQ(r.warnings.size(), 1);
+  EXPECT_TRUE(r.warnings[0].startsWith("Could not read include (\\dev\\zero): ")) << r.warnings[0].toStdString();
+}
+
 TEST_F(LandscapeTest, EntitiesAreNeitherFetchedNorExpandedWithoutLimit) {
   const QString dir = test::temp_dir();
   write(dir + "/secret.txt", "SECRET-TEXT");
