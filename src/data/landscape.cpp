@@ -22,7 +22,8 @@ namespace {
 // Landscape files nest a dozen elements at most; far deeper documents are refused so that
 // folder paths (each stored whole) cannot grow with the square of the depth.
 constexpr int kMaxElementDepth = 1000;
-// Internal entities of a DTD may expand to this many characters in total.
+// One entity may expand to this many characters. The limit is the parser's and holds per
+// entity only, so documents that declare entities are refused outright (see below).
 constexpr int kEntityExpansionLimit = 4096;
 
 // An attribute by its plain, unprefixed name; `fallback` only when it is absent.
@@ -87,16 +88,41 @@ bool is_sapgui(const QXmlStreamAttributes& attrs) {
   return type.isEmpty() || type.toUpper() == QLatin1String("SAPGUI");
 }
 
+const QString kNoEntities = QStringLiteral("entity declarations are not allowed");
+
+// Landscape files declare no entities. The parser expands declared ones with a limit per
+// entity only, and in attribute defaults already while it reads the declarations, so a
+// small file could grow a thousandfold in memory: such a file is refused before parsing.
+// The declaration is looked for in the bytes as written in one-byte encodings and, when
+// the file has NUL bytes, in the two- and four-byte ones.
+bool declares_entities(const QByteArray& bytes) {
+  static const QByteArray decl = QByteArrayLiteral("<!ENTITY");
+  if (bytes.contains(decl)) return true;
+  if (!bytes.contains('\0')) return false;
+  for (const int width : {2, 4})
+    for (const bool big_endian : {false, true}) {
+      QByteArray wide(decl.size() * width, '\0');
+      for (qsizetype i = 0; i < decl.size(); ++i) wide[i * width + (big_endian ? width - 1 : 0)] = decl[i];
+      if (bytes.contains(wide)) return true;
+    }
+  return false;
+}
+
 QString parse_error_text(const QXmlStreamReader& r) {
   return QStringLiteral("%1: line %2, column %3").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
 }
 
 FileContent read_file_content(const QString& shown_path, const QString& real_path) {
+  // Devices and pipes may never end (or wait for input): only regular files are read.
+  if (const QFileInfo info(real_path); info.exists() && !info.isFile())
+    throw LandscapeFileError((QStringLiteral("Not a regular file: ") + shown_path).toStdString());
   QFile f(real_path);
   if (!f.open(QIODevice::ReadOnly)) throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError)
     throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
+
+  if (declares_entities(bytes)) throw LandscapeParseError(kNoEntities.toStdString());
 
   FileContent out;
   QXmlStreamReader r(bytes);
@@ -106,6 +132,10 @@ FileContent read_file_content(const QString& shown_path, const QString& real_pat
   frames.reserve(32);
   while (!r.atEnd()) {
     const QXmlStreamReader::TokenType t = r.readNext();
+    if (t == QXmlStreamReader::DTD && !r.entityDeclarations().isEmpty()) {
+      r.raiseError(kNoEntities);  // an encoding the byte scan does not know
+      break;
+    }
     if (t == QXmlStreamReader::EndElement) {
       if (!frames.empty()) frames.pop_back();
       continue;

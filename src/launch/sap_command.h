@@ -39,8 +39,8 @@ struct SapCommand {
 // The command line that starts `sapshcut` for this connection and logon profile.
 // Values are quoted so that the Windows argument rules give each option back whole:
 // double quotes are dropped from them, NUL characters too, and the backslashes before
-// the closing quote are doubled. The password is never altered: one holding a double
-// quote is refused.
+// the closing quote are doubled. The password loses nothing but NUL characters (which no
+// command line can carry): one holding a double quote is refused.
 SapCommand sap_command(const QString& sapshcut, const SapCommandTarget& conn, const SapCommandLogon& logon);
 
 // One option value in double quotes by the rules above.

@@ -8,7 +8,7 @@ namespace kelmarin::platform {
 
 struct RawCommandResult {
   bool started = false;  // false: not supported here, or the program could not be started
-  int exit_code = -1;    // -1 when it did not end within the time allowed
+  int exit_code = -1;    // -1 when it did not end within the time allowed (it is then stopped)
   QByteArray out;        // what it wrote to standard output
   QString error;         // why it was not started
 };

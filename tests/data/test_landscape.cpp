@@ -160,26 +160,51 @@ TEST_F(LandscapeTest, MainFileErrorsHaveTheirOwnKinds) {
   }
 }
 
-TEST_F(LandscapeTest, EntitiesAreNeitherFetchedNorExpandedWithoutLimit) {
+TEST_F(LandscapeTest, OnlyRegularFilesAreRead) {
+  // A device never ends: reading it whole would hang or exhaust memory.
+  const QString device = "/dev/zero";
+  if (!QFileInfo::exists(device)) GTEST_SKIP() << "no endless device here";
+  EXPECT_THROW(parse_landscape(device), LandscapeFileError);
+  const QString dir = test::temp_dir();
+  write(dir + "/main.xml", service_file("m", "<Include url=\"" + device + "\"/>"));
+  const LandscapeRead r = parse_landscape(dir + "/main.xml");
+  EXPECT_EQ(ids(r), QStringList{"m"});
+  ASSERT_EQ(r.warnings.size(), 1);
+  EXPECT_TRUE(r.warnings[0].startsWith("Could not read include (\\dev\\zero): ")) << r.warnings[0].toStdString();
+}
+
+TEST_F(LandscapeTest, DocumentsThatDeclareEntitiesAreRefused) {
   const QString dir = test::temp_dir();
   write(dir + "/secret.txt", "SECRET-TEXT");
-  // An external entity naming a local file, and entities that double ten times over.
-  write(dir + "/external.xml",
-        QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE Landscape [<!ENTITY ext SYSTEM \"file://%1/secret.txt\">]>"
-                       "<Landscape><Services><Service uuid=\"u\" name=\"a&ext;b\"/></Services></Landscape>")
-            .arg(dir));
-  QString laughs = "<?xml version=\"1.0\"?><!DOCTYPE Landscape [<!ENTITY l0 \"lollollollol\">";
+  const QString head = "<?xml version=\"1.0\"?><!DOCTYPE Landscape [";
+  const QString x4000 = QString(4000, 'x');
+  const QString refs = QStringLiteral("&e;").repeated(50000);
+  QString laughs = "<!ENTITY l0 \"lollollollol\">";
   for (int i = 1; i < 12; ++i) laughs += QStringLiteral("<!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;\">").arg(i).arg(i - 1);
-  laughs += "]><Landscape><Services><Service uuid=\"u\" name=\"&l11;\"/></Services></Landscape>";
-  write(dir + "/laughs.xml", laughs);
-
-  try {
-    const LandscapeRead r = parse_landscape(dir + "/external.xml");
-    for (const auto& s : r.services) EXPECT_FALSE(s.name.contains("SECRET")) << s.name.toStdString();
-  } catch (const LandscapeParseError&) {
-    // refusing the document is as good
+  // Each of these would read a local file or grow a small file a thousandfold in memory.
+  const QList<std::pair<const char*, QString>> docs{
+      {"external", "<!ENTITY ext SYSTEM \"file://" + dir + "/secret.txt\">]><Landscape><Service name=\"a&ext;b\"/>"},
+      {"nested doubling", laughs + "]><Landscape><Service name=\"&l11;\"/>"},
+      {"many references", "<!ENTITY e \"" + x4000 + "\">]><Landscape><Service name=\"" + refs + "\"/>"},
+      {"attribute default", "<!ENTITY e \"" + x4000 + "\"><!ATTLIST Service name CDATA \"" + refs + "\">]><Landscape><Service/>"},
+  };
+  for (const auto& [what, body] : docs) {
+    write(dir + "/doc.xml", head + body + "</Landscape>");
+    EXPECT_THROW(parse_landscape(dir + "/doc.xml"), LandscapeParseError) << what;
   }
-  EXPECT_THROW(parse_landscape(dir + "/laughs.xml"), LandscapeParseError);
+  QByteArray wide{"\xFF\xFE"};
+  const QString text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE Landscape [<!ENTITY e \"" + x4000 +
+                       "\">]><Landscape><Service name=\"" + refs + "\"/></Landscape>";
+  wide.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  test::write_file(dir + "/wide.xml", wide);
+  EXPECT_THROW(parse_landscape(dir + "/wide.xml"), LandscapeParseError) << "UTF-16";
+
+  // A document type without entities is read as usual.
+  write(dir + "/plain.xml", "<?xml version=\"1.0\"?><!DOCTYPE Landscape SYSTEM \"https://dtd.example/l.dtd\">"
+                            "<Landscape><Service uuid=\"u\" name=\"&amp;\"/></Landscape>");
+  const LandscapeRead r = parse_landscape(dir + "/plain.xml");
+  ASSERT_EQ(r.services.size(), 1);
+  EXPECT_EQ(r.services[0].name, "&");
 }
 
 TEST_F(LandscapeTest, EveryRealLandscapeFileIsRead) {

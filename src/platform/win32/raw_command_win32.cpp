@@ -66,6 +66,7 @@ RawCommandResult run_raw_command(const QString& program, const QString& command_
   char buf[4096];
   bool ended = false;
   for (;;) {
+    if (!ended && GetTickCount64() >= deadline) break;
     DWORD avail = 0;
     if (!PeekNamedPipe(read_end, nullptr, 0, nullptr, &avail, nullptr)) break;  // closed: all read
     if (avail > 0) {
@@ -75,17 +76,17 @@ RawCommandResult run_raw_command(const QString& program, const QString& command_
       continue;
     }
     if (ended) break;
-    if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) {
-      ended = true;  // one more round drains what it wrote last
-      continue;
-    }
-    if (GetTickCount64() >= deadline) break;
+    if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) ended = true;  // one more round drains its last output
   }
   CloseHandle(read_end);
 
   if (WaitForSingleObject(pi.hProcess, ended ? 0 : 1000) == WAIT_OBJECT_0) {
     DWORD code = 0;
     if (GetExitCodeProcess(pi.hProcess, &code)) r.exit_code = static_cast<int>(code);
+  } else {
+    // Past the deadline: the caller has no handle to stop it with, so it is stopped here.
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 1000);
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
