@@ -88,6 +88,11 @@ TEST(TeamPlan, WhereRowsGo) {
        "links=web||https://intranet||; fiori|FLP|https://flp||; rdp|Jump|jump.acme||\n"
        "Dag:\n  QAS Quality [] //EN/auto/D vpn=|||g|| links=\n"
        "  PRD Prod A [ACME / A] //EN/auto/D vpn=Cisco||||| links=web||https://intranet||; fiori|FLP|https://flp||; rdp|Jump|jump.acme||"},
+      {"a consultant's VPN row, even a later one, comes before the lead's saved VPN details",
+       {row({{"consultant", "Gul"}, {"sid", "PRD"}}), row({{"consultant", "Gul"}, {"sid", "QAS"}, {"vpn_user", "gul"}})},
+       "Gul:\n  PRD Prod A [ACME / A] //EN/auto/D vpn=||gul||| "
+       "links=web||https://intranet||; fiori|FLP|https://flp||; rdp|Jump|jump.acme||\n"
+       "  QAS Quality [] //EN/auto/D vpn=||gul||| links="},
       {"Fiori and RDP from rows: known addresses reuse the saved copy; later rows overwrite only with values",
        {row({{"consultant", "Eda"}, {"sid", "PRD"}, {"fiori_url", " https://flp "}, {"rdp_host", "jump.acme"}, {"rdp_user", "eda"},
              {"rdp_password", "r1"}}),

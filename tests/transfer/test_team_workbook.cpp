@@ -222,8 +222,22 @@ TEST(TeamTemplate, WrittenPartsHoldStylesWidthsPaneAndInstructions) {
   const QString info = QString::fromUtf8(test::zip_member(path, "xl/worksheets/sheet2.xml"));
   EXPECT_TRUE(info.contains(QRegularExpression("<col min=\"1\" max=\"1\" width=\"110[.0-9]*\"")));
   EXPECT_TRUE(info.contains("<c r=\"A1\" s=\"2\" t=\"s\">"));  // the title cell, bold size 13
+  // One row per line of the instructions, the empty lines left as empty rows: each text
+  // cell sits in the row of its line and names that line's shared string.
+  QStringList strings;
+  const QString sst = QString::fromUtf8(test::zip_member(path, "xl/sharedStrings.xml"));
+  for (const auto& m : QRegularExpression("<t(?: [^>]*)?>([^<]*)</t>").globalMatch(sst)) strings << m.captured(1);
+  QStringList placed;
+  for (const auto& m : QRegularExpression("<c r=\"A(\\d+)\"[^>]*t=\"s\"[^>]*><v>(\\d+)</v>").globalMatch(info))
+    placed << m.captured(1) + "=" + strings.value(m.captured(2).toInt());
+  QStringList expected_lines;
+  const QStringList info_lines = T("tpl_info").split('\n');
+  ASSERT_EQ(info_lines.size(), 9);
+  for (int i = 0; i < info_lines.size(); ++i)
+    if (!info_lines[i].isEmpty()) expected_lines << QString::number(i + 1) + "=" + info_lines[i].toHtmlEscaped().replace("&quot;", "\"");
+  EXPECT_EQ(placed, expected_lines);
 
-  // Read back by our reader: the header texts and the instruction lines.
+  // Read back by our reader: the header texts.
   const auto rows = read_first_worksheet(path);
   ASSERT_EQ(rows.size(), 1u);
   QStringList headers;
