@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "app/text_util.h"
 #include "app/texts.h"
+#include "platform/narrow_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,8 +119,10 @@ void write_team_template(const QString& path) {
   // private folder and the result is moved into place with Unicode file calls.
   QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kelmarin_tpl_XXXXXX"));
   if (!scratch.isValid()) throw TeamWorkbookError(QStringLiteral("no temporary folder: ") + scratch.errorString());
-  const QByteArray dir = QFile::encodeName(QDir::toNativeSeparators(scratch.path()));
-  const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(scratch.filePath(QStringLiteral("template.xlsx"))));
+  // A folder name the narrow calls can open even when the user's temporary folder holds
+  // letters outside the ANSI code page.
+  const QByteArray dir = platform::narrow_path(scratch.path());
+  const QByteArray file = dir + QDir::separator().toLatin1() + QByteArrayLiteral("template.xlsx");
 
   lxw_workbook_options options{};
   options.tmpdir = const_cast<char*>(dir.constData());
