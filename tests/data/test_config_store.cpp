@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "app/paths.h"
 #include "app/text_util.h"
+#include "app/texts.h"
 #include "platform/fake/fake_file_ops.h"
 #include "platform/fake/fake_file_trust.h"
 #include "test_support.h"
@@ -224,7 +225,14 @@ TEST(ConfigStoreOpen, FailedBackupHoldsTheFile) {
   EXPECT_EQ(store.data(), empty_doc());
   EXPECT_FALSE(store.save_error());
   store.set_setting("theme", "light");
-  for (int i = 0; i < 2; ++i) EXPECT_THROW(store.save(), StoreError);
+  for (int i = 0; i < 2; ++i) {
+    try {
+      store.save();
+      ADD_FAILURE() << "saved while held";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.text(), T(QStringLiteral("err_json_held"))) << "shown in the UI language";
+    }
+  }
   ops.heal();
   EXPECT_THROW(store.save(), StoreError) << "held for the whole run";
   EXPECT_EQ(test::read_file(path), QByteArray("{\"settings\": "));
@@ -291,6 +299,30 @@ TEST(ConfigStoreSave, ChangeOfSameSizeAndTimeIsNoticed) {
   set_mtime(path, kOldTime);
   EXPECT_THROW(store.save(), DataFileChanged);
   EXPECT_EQ(store.setting_text("theme"), QStringLiteral("dark2"));
+}
+
+TEST(ConfigStoreSave, FileMadeUnreadableMeanwhileIsBackedUpFirst) {
+  const QString dir = test::temp_dir();
+  const QString path = data_path(dir);
+  FaultyFileOps ops;
+  ConfigStore store(path, ops);
+  store.set_setting("theme", "light");
+  test::write_file(path, "{cut short");
+  ops.fail(Op::Copy, 1);
+  try {
+    store.save();
+    ADD_FAILURE() << "replaced a file it could not back up";
+  } catch (const DataFileChanged&) {
+    ADD_FAILURE() << "nothing readable to take in";
+  } catch (const StoreError& e) {
+    EXPECT_TRUE(e.text().startsWith(T(QStringLiteral("err_json_changed_unreadable")).section(QLatin1Char('{'), 0, 0)))
+        << e.text().toStdString();
+  }
+  EXPECT_EQ(test::read_file(path), QByteArray("{cut short"));
+
+  store.save();
+  EXPECT_EQ(test::read_file(path + QStringLiteral(".bak")), QByteArray("{cut short"));
+  EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("light"));
 }
 
 TEST(ConfigStoreSettings, DefaultsAndStoredValues) {
