@@ -82,9 +82,11 @@ class ConfigStore {
   void set_setting(const QString& key, Json value);  // in memory; the caller saves
   bool remove_setting(const QString& key);           // true when the key was there
 
-  // The stored Profile, or an empty object that is not stored.
+  // A copy of the stored Profile (changes to it are not stored), or an empty object.
   Json profile(const QString& cid) const;
-  // The stored Profile itself, or nullptr.
+  // The stored Profile itself, or nullptr. Sections keep their members in a vector: the
+  // pointer, like the reference update_profile returns, is good only until the next member
+  // is added to or removed from the profiles section.
   Json* find_profile(const QString& cid);
   // Stores an empty Profile under `cid` when there is none, sets each member of `fields` on
   // it (other keys stay) and returns the stored Profile. In memory; the caller saves.

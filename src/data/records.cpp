@@ -6,6 +6,8 @@
 
 #include <QUuid>
 
+#include <limits>
+
 namespace kelmarin {
 
 namespace rec {
@@ -150,7 +152,7 @@ QStringList split_folder(const std::optional<QString>& text) {
   QStringList names;
   if (text) {
     for (const QString& piece : text->split(QLatin1Char('/'))) {
-      const QString name = piece.trimmed();
+      const QString name = strip_ws(piece);
       if (!name.isEmpty()) names << name;
     }
   }

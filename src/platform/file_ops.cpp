@@ -41,7 +41,9 @@ void FileOps::copy_keeping_times(const QString& from, const QString& to) {
   const QDateTime atime = src.lastRead();
   QFile in(from);
   if (!in.copy(to)) fail(QStringLiteral("cannot copy"), from, in.errorString());
-  // Not every system's copy keeps the times; set them on the copy without writing to it.
+  // Windows' copy keeps the times (and a read-only attribute, which would refuse the handle
+  // below); elsewhere set them on the copy without writing to it.
+  if (QFileInfo(to).lastModified() == mtime) return;
   QFile out(to);
   if (!out.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
       !out.setFileTime(mtime, QFileDevice::FileModificationTime)) {

@@ -293,6 +293,28 @@ TEST(ConfigStoreSave, ChangeOfSameSizeAndTimeIsNoticed) {
   EXPECT_EQ(store.setting_text("theme"), QStringLiteral("dark2"));
 }
 
+TEST(ConfigStoreSave, FileMadeUnreadableMeanwhileIsBackedUpFirst) {
+  const QString dir = test::temp_dir();
+  const QString path = data_path(dir);
+  FaultyFileOps ops;
+  ConfigStore store(path, ops);
+  store.set_setting("theme", "light");
+  test::write_file(path, "{cut short");
+  ops.fail(Op::Copy, 1);
+  try {
+    store.save();
+    ADD_FAILURE() << "replaced a file it could not back up";
+  } catch (const DataFileChanged&) {
+    ADD_FAILURE() << "nothing readable to take in";
+  } catch (const StoreError&) {
+  }
+  EXPECT_EQ(test::read_file(path), QByteArray("{cut short"));
+
+  store.save();
+  EXPECT_EQ(test::read_file(path + QStringLiteral(".bak")), QByteArray("{cut short"));
+  EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("light"));
+}
+
 TEST(ConfigStoreSettings, DefaultsAndStoredValues) {
   ConfigStore store(data_path(test::temp_dir()));
   EXPECT_EQ(store.get_setting("nothing"), Json(""));

@@ -53,6 +53,8 @@ TEST(Records, FolderPaths) {
   EXPECT_EQ(split_folder(QStringLiteral(" / // ")), def);
   EXPECT_EQ(split_folder(QStringLiteral("SAP/ ERP /Prod")), (QStringList{"SAP", "ERP", "Prod"}));
   EXPECT_EQ(split_folder(QStringLiteral("A//B/")), (QStringList{"A", "B"}));
+  // The white space of earlier versions: the unit separator of folder keys counts too.
+  EXPECT_EQ(split_folder(QStringLiteral("\x1f" "A\x1c/\tB\u00a0")), (QStringList{"A", "B"}));
   EXPECT_EQ(folder_label(no_folder_path()), QStringLiteral("Other"));
   EXPECT_EQ(folder_label({"SAP", "ERP"}), QStringLiteral("SAP / ERP"));
   EXPECT_EQ(folder_label({}), QString());

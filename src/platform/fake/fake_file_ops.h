@@ -16,7 +16,8 @@ class FaultyFileOps : public FileOps {
   void fail(Op op, int times = -1);
   void heal();
   int calls(Op op) const;
-  // Runs before each write_durably/replace, e.g. to change the file behind a store's back.
+  // Runs before each operation that can be made to fail, e.g. to change the file behind a
+  // store's back.
   std::function<void(Op, const QString&)> before;
 
   FileStat stat(const QString& path) override;
