@@ -230,12 +230,6 @@ std::size_t hash_bytes(const QByteArray& bytes) {
   return std::hash<std::string_view>{}(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-const QString& held_text() {
-  static const QString t =
-      QStringLiteral("the unreadable data file was left in place because no backup copy of it could be made");
-  return t;
-}
-
 void append_document(std::string& out, const Json& settings, const Json& profiles, const Json& connections) {
   const Json* parts[] = {&settings, &profiles, &connections};
   out.push_back('{');
@@ -420,10 +414,7 @@ void ConfigStore::take_in_changes() {
   } catch (const LoadFailure& f) {
     // What is there now cannot be read: keep a copy of it, then this store's data is the
     // best there is and may replace it.
-    if (!back_up())
-      throw StoreError(QStringLiteral("the data file was changed and cannot be read (%1); no backup copy of it "
-                                      "could be made")
-                           .arg(f.text));
+    if (!back_up()) throw StoreError(T(QStringLiteral("err_json_changed_unreadable"), {{QStringLiteral("e"), f.text}}));
     return;
   }
   replace_settings(std::move(s.settings));
@@ -460,7 +451,7 @@ void ConfigStore::write_now() {
 }
 
 void ConfigStore::save() {
-  if (held_) throw StoreError(held_text());
+  if (held_) throw StoreError(T(QStringLiteral("err_json_held")));
   take_in_changes();
   write_now();
 }
