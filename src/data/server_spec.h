@@ -31,15 +31,15 @@ using LandscapeAttributes = QHash<QString, QString>;              // attribute n
 using LandscapeMessageServers = QHash<QString, LandscapeMessageServer>;  // by uuid
 using LandscapeRouters = QHash<QString, QString>;                 // uuid to router text
 
-// The spec of one landscape service from all attributes of its element and the message
+// The server definition of one landscape service from all attributes of its element and the message
 // servers and routers of the whole landscape.
 ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessageServers& msgservers,
                           const LandscapeRouters& routers);
 
-// The spec of an own connection from its stored record: each server key's value, or empty
+// The server definition of an own connection from its stored record: each server key's value, or empty
 // text when the record lacks it; never SNC.
 ServerSpec spec_from_record(const QHash<QString, QString>& record);
-// The spec of any connection as a fresh copy: for an own connection (`is_custom`) its stored
+// The server definition of any connection as a fresh copy: for an own connection (`is_custom`) its stored
 // record, otherwise the landscape spec (none reads as all empty).
 ServerSpec conn_spec(bool is_custom, const ServerSpec* landscape, const QHash<QString, QString>& custom_record);
 
