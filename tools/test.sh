@@ -2,18 +2,19 @@
 # Installs what is missing, builds the native and the Windows build and runs every test:
 # natively (Qt offscreen), the Windows executables under Wine + Xvfb, the fuzz targets for
 # a bounded time and the benchmarks once; ends with a summary.
-#   tools/test.sh [--native-only|--windows-only] [--no-fuzz] [--no-bench] [--no-tsan]
+#   tools/test.sh [--native-only|--windows-only] [--no-fuzz] [--no-bench] [--no-tsan] [--no-asan]
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 
-do_native=1 do_windows=1 do_fuzz=1 do_bench=1 do_tsan=1
+do_native=1 do_windows=1 do_fuzz=1 do_bench=1 do_tsan=1 do_asan=1
 for a in "$@"; do
   case $a in
     --native-only) do_windows=0 ;;
-    --windows-only) do_native=0; do_fuzz=0; do_bench=0; do_tsan=0 ;;
+    --windows-only) do_native=0; do_fuzz=0; do_bench=0; do_tsan=0; do_asan=0 ;;
     --no-fuzz) do_fuzz=0 ;;
     --no-tsan) do_tsan=0 ;;
+    --no-asan) do_asan=0 ;;
     --no-bench) do_bench=0 ;;
     *) echo "unknown option $a" >&2; exit 2 ;;
   esac
@@ -96,6 +97,37 @@ if [ $do_tsan = 1 ]; then
     record "ThreadSanitizer" "$t_ok suites clean, $t_bad with findings"
   else
     record "ThreadSanitizer build" "FAILED"; fail=1
+  fi
+fi
+
+if [ $do_asan = 1 ]; then
+  # Every native suite under AddressSanitizer and UndefinedBehaviorSanitizer, side by side.
+  # Reports go to files so that those of the programs the tests start are seen too.
+  say "AddressSanitizer + UndefinedBehaviorSanitizer build and every native suite"
+  if cmake --preset asan >/dev/null && cmake --build --preset asan -j "$JOBS"; then
+    logs=$ROOT/build/asan/sanitizer-logs; rm -rf "$logs"; mkdir -p "$logs"
+    a_ok=0 a_bad=0; declare -A a_pids=()
+    for t in build/asan/tests/test_*; do
+      [ -f "$t" ] && [ -x "$t" ] || continue
+      QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1 log_path=$logs/asan" \
+        UBSAN_OPTIONS="print_stacktrace=1 log_path=$logs/ubsan" \
+        "$t" --gtest_brief=1 > "$logs/$(basename "$t").out" 2>&1 &
+      a_pids[$(basename "$t")]=$!
+    done
+    for t in "${!a_pids[@]}"; do
+      if wait "${a_pids[$t]}"; then
+        a_ok=$((a_ok + 1))
+      else
+        a_bad=$((a_bad + 1)); fail=1; tail -40 "$logs/$t.out"
+      fi
+    done
+    reports=("$logs"/asan.* "$logs"/ubsan.*)
+    n_reports=0
+    for r in "${reports[@]}"; do [ -f "$r" ] && { n_reports=$((n_reports + 1)); head -60 "$r"; }; done
+    [ $n_reports -gt 0 ] && fail=1
+    record "ASan + UBSan" "$a_ok suites passed, $a_bad failed, $n_reports sanitizer reports"
+  else
+    record "ASan + UBSan build" "FAILED"; fail=1
   fi
 fi
 

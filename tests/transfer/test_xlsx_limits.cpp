@@ -179,7 +179,14 @@ TEST(XlsxLimits, GigabyteSheetIsRefusedWithoutUnpackingIt) {
     }
   }
   const long after = peak_kib(false);
-  if (before >= 0 && after >= 0) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed blocks back in quarantine, so the high-water mark counts
+  // every chunk ever read rather than the live ones.
+  const bool peak_means_live = false;
+#else
+  const bool peak_means_live = true;
+#endif
+  if (peak_means_live && before >= 0 && after >= 0) {
     // Streaming: the high-water mark rises by far less than one capped part (64 MiB).
     EXPECT_LT(after - before, 32 * 1024) << "peak grew by " << (after - before) << " KiB";
   }

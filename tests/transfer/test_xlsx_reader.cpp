@@ -142,7 +142,7 @@ TEST(XlsxReader, RefusesWhatIsNoReadableWorkbook) {
     const char* message;
   } cases[] = {
       {"empty file", QByteArray(), "not an XLSX workbook"},
-      {"not a zip", QByteArray("PK\x03\x04 this is not really an archive", 40), "not an XLSX workbook"},
+      {"not a zip", QByteArray("PK\x03\x04 this is not really an archive"), "not an XLSX workbook"},
       {"zip without workbook", test::make_zip({{"a.txt", "hello"}}), "not an XLSX workbook"},
       {"no worksheet", test::make_zip(charts_only), "no worksheet"},
       {"broken XML", test::make_workbook("<row><c><v>1</v></row>"), "damaged part xl/worksheets/sheet1.xml"},
