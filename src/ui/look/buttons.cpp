@@ -51,7 +51,8 @@ PushButton::PushButton(QWidget* parent, const QString& text, std::function<void(
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    if (command_) command_();
+    // A copy: the command may destroy this button, and with it command_.
+    if (auto command = command_) command();
   });
   connect(&theme_notifier(), &ThemeNotifier::appearance_changed, this, [this] {
     // A redraw in the configured colours of the new appearance.
@@ -104,7 +105,15 @@ void PushButton::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
+PushButton::~PushButton() {
+  // The effects watch this button's events; the pointer's leave that the base class still
+  // delivers while it tears down must not reach them once this part is gone.
+  qDeleteAll(findChildren<ButtonFx*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 void PushButton::changeEvent(QEvent* event) {
+  // Disabled, the face shows its configured colours again (its fill, not a hover left over).
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) face_.reset();
   if (event->type() == QEvent::FontChange) {
     updateGeometry();
     if (!parentWidget() || !parentWidget()->layout()) resize(sizeHint());
@@ -190,6 +199,11 @@ void ButtonFx::settle() {
 bool ButtonFx::eventFilter(QObject* watched, QEvent* event) {
   if (watched != btn_) return false;
   switch (event->type()) {
+    case QEvent::EnabledChange:
+      // A fade started just before (the release that ran a command disabling the button)
+      // would leave the disabled button in its hover colour.
+      if (!btn_->isEnabled()) job_.cancel();
+      break;
     case QEvent::Enter:
       animate(btn_->option(QStringLiteral("hover_color")));
       break;

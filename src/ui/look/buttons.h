@@ -35,6 +35,7 @@ class PushButton : public QAbstractButton {
  public:
   PushButton(QWidget* parent, const QString& text, std::function<void()> command, const Style& style = {},
              int width = 96, int height = 32);
+  ~PushButton() override;
 
   ThemeValue option(const QString& name) const;
   void set_option(const QString& name, const ThemeValue& value);

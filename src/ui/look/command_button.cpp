@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace kelmarin {
 
 namespace {
@@ -30,6 +32,7 @@ CommandButton::CommandButton(QWidget* parent, const QString& icon_key, const QSt
   o.height = height;
   o.border_width = 0;
   configure_frame(o);
+  text_pad_right_ = secondary.isEmpty() ? 12 : 6;
   has_icon_ = !icon_key.isEmpty();
   if (has_icon_) {
     const Glyph g = glyph(icon_key);
@@ -52,7 +55,7 @@ int CommandButton::natural_width() const {
   int w = 0;
   const bool has_text = !text_.isEmpty();
   if (has_icon_) w += (has_text ? 10 + 8 : 8 + 8) + std::max(GLYPH_W, QFontMetrics(icon_font_).horizontalAdvance(icon_));
-  w += (has_icon_ ? 0 : 10) + QFontMetrics(text_font_).horizontalAdvance(text_) + (caption_shown() ? 6 : 12);
+  w += (has_icon_ ? 0 : 10) + QFontMetrics(text_font_).horizontalAdvance(text_) + text_pad_right_;
   if (caption_shown()) w += QFontMetrics(sec_font_).horizontalAdvance(sec_) + 12;
   return w;
 }
@@ -75,7 +78,7 @@ CommandButton::Parts CommandButton::layout_parts() const {
   }
   const int tw = tm.horizontalAdvance(text_);
   parts.text = QRect(x, 2, tw, h - 4);
-  x += tw + (caption_shown() ? 6 : 12);
+  x += tw + text_pad_right_;
   if (caption_shown()) {
     int cw = QFontMetrics(sec_font_).horizontalAdvance(sec_);
     if (fill_) cw = std::max(cw, width() - x - 12);
@@ -129,6 +132,10 @@ void CommandButton::configure(const Config& config, bool require_redraw) {
   if (config.state) {
     enabled_ = *config.state != QLatin1String("disabled");
     if (!enabled_) {
+      // A fade already under way (the click that ran a command disabling this control)
+      // would take the disabled control back to its hover colour.
+      fx_job_.cancel();
+      pressed_ = false;
       Frame::Options o;
       o.fg_color = fg_;
       configure_frame(o);
@@ -204,6 +211,7 @@ void CommandButton::mouseMoveEvent(QMouseEvent* event) {
 
 void CommandButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !enabled_) return;
+  pressed_ = true;
   fx_job_.cancel();
   const ThemeValue pressed = FX_PRESSED(kind_ == QLatin1String("accent") ? QStringLiteral("accent") : QStringLiteral("subtle"));
   fx_cur_ = _fx_resolve(this, pressed);
@@ -212,11 +220,15 @@ void CommandButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void CommandButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !enabled_) return;
+  if (event->button() != Qt::LeftButton) return;
+  // Only a release that ends a press made here is a click.
+  const bool pressed = std::exchange(pressed_, false);
+  if (!pressed || !enabled_) return;
   const bool inside = pointer_inside(this, event->globalPosition().toPoint());
   _animate(inside ? hover_ : fg_);
   event->accept();
-  if (inside && command_) command_();
+  // A copy: the command may destroy this control, and with it command_.
+  if (auto command = command_; inside && command) command();
 }
 
 }  // namespace kelmarin

@@ -85,6 +85,8 @@ class CommandButton : public Frame {
   QFont icon_font_, text_font_, sec_font_;
   bool has_icon_ = false;
   bool fill_ = false;
+  int text_pad_right_ = 12;  // room after the text, chosen at construction
+  bool pressed_ = false;     // mouse button 1 went down on this control
   std::optional<QString> fx_cur_;
   Pending fx_job_;
   Tooltip* tip_ = nullptr;

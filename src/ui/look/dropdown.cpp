@@ -40,7 +40,8 @@ void OptionMenu::set_state(const QString& state) { setEnabled(state != QLatin1St
 
 void OptionMenu::pick(const QString& value) {
   set(value);
-  if (command_) command_(value);
+  // A copy: the command may destroy this box, and with it command_.
+  if (auto command = command_) command(value);
 }
 
 QRect OptionMenu::arrow_rect() const { return QRect(width() - ARROW_W, 0, ARROW_W, height()); }
@@ -126,8 +127,17 @@ void OptionMenu::paintEvent(QPaintEvent*) {
   p.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(font()).elidedText(current_, Qt::ElideRight, text_area.width()));
   const Glyph g = glyph(QStringLiteral("chev_down"));
-  p.setFont(glyph_font(g, 10));
-  p.drawText(arrow_rect(), Qt::AlignCenter, g.character);
+  if (g.family) {
+    p.setFont(glyph_font(g, 10));
+    p.drawText(arrow_rect(), Qt::AlignCenter, g.character);
+  } else {
+    // Without the icon font the fallback character is a speck; the chevron is drawn instead.
+    const QPointF c = QRectF(arrow_rect()).center();
+    p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF pts[] = {c + QPointF(-4.5, -2), c + QPointF(0, 2.5), c + QPointF(4.5, -2)};
+    p.drawPolyline(pts, 3);
+  }
   if (hasFocus()) {
     p.setPen(QPen(QColor(mode_color(BRAND("accent"))), 1));
     p.setBrush(Qt::NoBrush);

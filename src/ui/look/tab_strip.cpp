@@ -89,7 +89,8 @@ void Pivot::set(const QString& name) {
     }
   }
   current_ = name;
-  if (command_) command_(name);
+  // A copy (and of the name): the command may tear this strip down.
+  if (auto command = command_) command(QString(name));
 }
 
 }  // namespace kelmarin

@@ -14,6 +14,12 @@ constexpr int PAD_Y = 6;
 constexpr int OUTLINE = 1;
 constexpr int RADIUS = 4;
 
+// The tooltip whose window is up; there is never more than one in the application.
+QPointer<Tooltip>& shown_tooltip() {
+  static QPointer<Tooltip> t;
+  return t;
+}
+
 QRect text_rect(const QFont& f, const QString& text) {
   return QFontMetrics(f).boundingRect(QRect(0, 0, TIP_WRAP, 100000), Qt::AlignLeft | Qt::TextWordWrap, text);
 }
@@ -72,6 +78,10 @@ bool Tooltip::eventFilter(QObject* watched, QEvent* event) {
 
 void Tooltip::_enter() {
   _cancel();
+  // The pointer entering a child leaves its parents without a leave event here; their
+  // tips stand down, as they would on leaving.
+  for (QWidget* w = widget_ ? widget_->parentWidget() : nullptr; w; w = w->parentWidget())
+    for (Tooltip* t : tooltips_of(w)) t->_hide();
   job_ = after(this, delay_, [this] { _show(); });
 }
 
@@ -93,7 +103,9 @@ void Tooltip::_show() {
   if (!widget_ || !widget_->isVisible()) return;
   const QPoint at = widget_->mapToGlobal(QPoint(0, 0)) + QPoint(8, widget_->height() + 6);
   // Placed where computed, even when it reaches beyond the screen's edge.
+  if (Tooltip* other = shown_tooltip(); other && other != this) other->_hide();
   tip_ = new TipWindow(widget_, text);
+  shown_tooltip() = this;
   tip_->move(at);
   tip_->show();
 }

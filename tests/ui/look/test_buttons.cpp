@@ -196,6 +196,48 @@ TEST_F(ButtonsTest, FadesStopWithTheButton) {
   SUCCEED();
 }
 
+// Statics, not captures: the command must not depend on its own storage to report.
+std::weak_ptr<int> g_token;
+PushButton* g_victim = nullptr;
+bool g_token_alive_after_delete = false;
+
+TEST_F(ButtonsTest, CommandThatDeletesItsButtonKeepsRunningSafely) {
+  auto token = std::make_shared<int>(1);
+  g_token = token;
+  g_victim = make(QStringLiteral("standard"), [token] {
+    delete g_victim;  // an owner torn down by the button's own command
+    g_token_alive_after_delete = !g_token.expired();
+  });
+  token.reset();  // now only the command holds it
+  QTest::mouseClick(g_victim, Qt::LeftButton, {}, g_victim->rect().center());
+  EXPECT_TRUE(g_token_alive_after_delete);
+  EXPECT_TRUE(g_token.expired());  // released once the command has returned
+}
+
+TEST_F(ButtonsTest, EffectIsDetachedBeforeTheButtonIsTornDown) {
+  PushButton* b = make(QStringLiteral("standard"));
+  QCursor::setPos(centre(b));
+  QTest::mouseMove(window.get(), b->geometry().center());
+  QApplication::processEvents();
+  ASSERT_TRUE(b->underMouse());
+  QObject* fx = fx_of(b);
+  ASSERT_NE(fx, nullptr);
+  bool fx_saw_leave_while_dying = false;
+  QObject::connect(b, &QObject::destroyed, [&] { fx_saw_leave_while_dying = fx_of(b) != nullptr; });
+  delete b;  // the pointer's leave is delivered while the button is half destroyed
+  EXPECT_FALSE(fx_saw_leave_while_dying);
+}
+
+TEST_F(ButtonsTest, DisabledByItsOwnCommandRestsInItsFill) {
+  PushButton* b = nullptr;
+  b = make(QStringLiteral("standard"), [&] { b->setEnabled(false); });
+  QCursor::setPos(centre(b));
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  advance_clock_for_testing(200);
+  EXPECT_FALSE(fx_of(b)->fading());
+  EXPECT_EQ(b->face_color(), on_screen("control"));
+}
+
 TEST_F(ButtonsTest, AppearanceChangeRedrawsInConfiguredColoursAndNextFadeStartsFromLastPaint) {
   PushButton* b = make(QStringLiteral("standard"));
   enter(b);

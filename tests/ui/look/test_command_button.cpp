@@ -85,6 +85,49 @@ TEST_F(CommandButtonTest, ReleaseOutsideOrOverANeighbourRunsNothing) {
   EXPECT_EQ(b_runs, 0);
 }
 
+TEST_F(CommandButtonTest, ReleaseWithoutAPressOnTheControlRunsNothing) {
+  // The press happened elsewhere (in a window that has gone since), so nothing holds the
+  // pointer: the release arrives here on its own.
+  int runs = 0;
+  CommandButton* b = make(QStringLiteral("subtle"), [&] { ++runs; });
+  QCursor::setPos(b->mapToGlobal(b->rect().center()));
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(b->rect().center()),
+                      QPointF(b->mapToGlobal(b->rect().center())), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(b, &release);
+  EXPECT_EQ(runs, 0);
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  EXPECT_EQ(runs, 1);
+}
+
+std::weak_ptr<int> g_token;
+CommandButton* g_victim = nullptr;
+bool g_token_alive_after_delete = false;
+
+TEST_F(CommandButtonTest, CommandThatDeletesItsControlKeepsRunningSafely) {
+  auto token = std::make_shared<int>(1);
+  g_token = token;
+  g_victim = make(QStringLiteral("subtle"), [token] {
+    delete g_victim;
+    g_token_alive_after_delete = !g_token.expired();
+  });
+  token.reset();
+  QCursor::setPos(g_victim->mapToGlobal(g_victim->rect().center()));
+  QTest::mouseClick(g_victim, Qt::LeftButton, {}, g_victim->rect().center());
+  EXPECT_TRUE(g_token_alive_after_delete);
+  advance_clock_for_testing(200);  // the fade it started dies with it
+  EXPECT_TRUE(g_token.expired());
+}
+
+TEST_F(CommandButtonTest, DisabledByItsOwnCommandRestsInItsNormalColour) {
+  CommandButton* b = nullptr;
+  b = make(QStringLiteral("accent"), [&] { b->configure({QStringLiteral("disabled"), {}}); });
+  QCursor::setPos(b->mapToGlobal(b->rect().center()));
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  advance_clock_for_testing(200);
+  EXPECT_FALSE(b->fading());
+  EXPECT_EQ(b->fg_color(), role("accent"));
+}
+
 TEST_F(CommandButtonTest, DisabledDoesNothingButLeaveStillFades) {
   int runs = 0;
   CommandButton* b = make(QStringLiteral("subtle"), [&] { ++runs; });
@@ -124,7 +167,8 @@ TEST_F(CommandButtonTest, SetChangesPartsInPlace) {
   EXPECT_FALSE(plain->caption_shown());
   plain->set(std::nullopt, std::nullopt, QStringLiteral("100 · DEVELOPER"));
   EXPECT_TRUE(plain->caption_shown());
-  EXPECT_GT(plain->caption_rect().left(), plain->text_rect().right());
+  // The text keeps the room after it that it was built with (12, built without a caption).
+  EXPECT_EQ(plain->caption_rect().left(), plain->text_rect().right() + 1 + 12);
   plain->set(QStringLiteral("Logon 2"));
   EXPECT_TRUE(plain->caption_shown());  // left unchanged
   EXPECT_EQ(plain->text(), QStringLiteral("Logon 2"));

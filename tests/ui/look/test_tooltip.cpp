@@ -69,6 +69,28 @@ TEST_F(TooltipTest, ShowsAfterTheDelayBelowTheWidgetOnceOnly) {
   EXPECT_EQ(t->window(), nullptr);
 }
 
+TEST_F(TooltipTest, PointerMovingIntoATippedChildShowsOnlyTheChildsTip) {
+  // Entering a child is no leave of the parent here, so both tips would come due.
+  auto* outer = new Tooltip(target, QStringLiteral("the panel"));
+  auto* child = new QWidget(target);
+  child->setGeometry(10, 4, 40, 20);
+  child->show();
+  auto* inner = new Tooltip(child, QStringLiteral("the button"));
+  send(target, QEvent::Enter);
+  advance_clock_for_testing(300);
+  send(child, QEvent::Enter);
+  advance_clock_for_testing(TIP_DELAY_MS * 2);
+  EXPECT_EQ(tip_windows(), 1);
+  EXPECT_EQ(outer->window(), nullptr);
+  ASSERT_NE(inner->window(), nullptr);
+  // A tip due elsewhere while one is up replaces it: one window at most, ever.
+  send(target, QEvent::Enter);
+  advance_clock_for_testing(TIP_DELAY_MS);
+  EXPECT_EQ(tip_windows(), 1);
+  EXPECT_EQ(inner->window(), nullptr);
+  EXPECT_NE(outer->window(), nullptr);
+}
+
 TEST_F(TooltipTest, LeavingOrPressingBeforeTheDelayShowsNothing) {
   for (QEvent::Type away : {QEvent::Leave, QEvent::MouseButtonPress}) {
     auto* t = new Tooltip(target, QStringLiteral("x"));
