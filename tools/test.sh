@@ -137,7 +137,7 @@ if [ $do_fuzz = 1 ]; then
     fz_ok=0 fz_bad=0
     for f in build/fuzz/fuzz/fuzz_*; do
       [ -f "$f" ] && [ -x "$f" ] || continue
-      n=$(basename "$f"); [ "$n" = fuzz_noop ] && continue
+      n=$(basename "$f")
       corpus=build/fuzz/corpus/$n; mkdir -p "$corpus"
       seeds=(); [ -d "fuzz/corpus/${n#fuzz_}" ] && seeds=("fuzz/corpus/${n#fuzz_}")
       say "$n for ${FUZZ_SECONDS}s"
