@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include "shown_window_test.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,14 +18,7 @@
 namespace kelmarin {
 namespace {
 
-struct DropdownTest : ::testing::Test {
-  void SetUp() override {
-    window = std::make_unique<QWidget>();
-    window->setGeometry(100, 100, 400, 300);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-  std::unique_ptr<QWidget> window;
+struct DropdownTest : test::ShownWindowTest {
   QStringList picked;
   OptionMenu::Command record = [this](const QString& v) { picked << v; };
 };

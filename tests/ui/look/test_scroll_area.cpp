@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include "shown_window_test.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,14 +39,7 @@ void wheel_at(QWidget* w, int delta) {
   QApplication::sendEvent(w, &we);
 }
 
-struct ScrollAreaTest : ::testing::Test {
-  void SetUp() override {
-    window = std::make_unique<QWidget>();
-    window->setGeometry(100, 100, 400, 300);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-  std::unique_ptr<QWidget> window;
+struct ScrollAreaTest : test::ShownWindowTest {
 };
 
 TEST_F(ScrollAreaTest, BarOnlyForContentMoreThanTwoPixelsTaller) {
