@@ -26,8 +26,11 @@ void cred_set(const QString& account, const QString& secret);
 // entries and store errors are ignored.
 void cred_del(const QString& account);
 
-// The Windows credential that Remote Desktop uses for a host: "TERMSRV/" and the host
-// text before its first ":".
+// The host of a Remote Desktop address without its port: the text before the first ":",
+// or a bracketed IPv6 address whole ("[fe80::1]:3389" gives "[fe80::1]").
+QString rdp_host_name(const QString& host);
+// The Windows credential that Remote Desktop uses for a host: "TERMSRV/" and its
+// rdp_host_name.
 QString rdp_credential_target(const QString& host);
 
 // Hands a user and password for a Remote Desktop host to Windows (a generic credential,
