@@ -94,9 +94,16 @@ int purge_secrets(const QString& data_file) {
   return count;
 }
 
-QString rdp_credential_target(const QString& host) {
-  return QStringLiteral("TERMSRV/") + host.section(QLatin1Char(':'), 0, 0);
+QString rdp_host_name(const QString& host) {
+  // An IPv6 address is written in brackets because of its own colons: "[fe80::1]:3389".
+  if (host.startsWith(QLatin1Char('['))) {
+    const qsizetype close = host.indexOf(QLatin1Char(']'));
+    if (close > 0) return host.left(close + 1);
+  }
+  return host.section(QLatin1Char(':'), 0, 0);
 }
+
+QString rdp_credential_target(const QString& host) { return QStringLiteral("TERMSRV/") + rdp_host_name(host); }
 
 void store_rdp_credentials(const QString& host, const QString& user, const QString& password) {
   platform::CredentialStore& store = platform::credential_store();

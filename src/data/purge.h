@@ -17,8 +17,11 @@ namespace kelmarin {
 // for a store error; never writes the data file.
 int purge_secrets(const QString& data_file = PROFILE_FILE());
 
-// The Windows credential that Remote Desktop uses for a host: "TERMSRV/" and the host
-// text before its first ":".
+// The host of a Remote Desktop address without its port: the text before the first ":",
+// or a bracketed IPv6 address whole ("[fe80::1]:3389" gives "[fe80::1]").
+QString rdp_host_name(const QString& host);
+// The Windows credential that Remote Desktop uses for a host: "TERMSRV/" and its
+// rdp_host_name.
 QString rdp_credential_target(const QString& host);
 
 // Hands a user and password for a Remote Desktop host to Windows (a generic credential,

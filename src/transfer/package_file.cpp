@@ -274,7 +274,7 @@ json export_json(const ExportDocument& doc) {
 }
 
 QByteArray export_bytes(const ExportDocument& doc, const char* newline) {
-  return QByteArray::fromStdString(json_text(export_json(doc), 2, newline));
+  return QByteArray::fromStdString(json_text(export_json(doc), JsonLayout::lines(2, newline)));
 }
 
 void write_export(const QString& path, const ExportDocument& doc) {

@@ -3,6 +3,7 @@
 #include "transfer/package_file.h"
 
 #include "app/constants.h"
+#include "app/json_util.h"
 #include "test_support.h"
 #include "transfer/package_lock.h"
 
@@ -102,7 +103,7 @@ TEST(PackageFile, PassphraseLocksEveryPasswordAtItsWrittenPosition) {
   json clear = export_json(fixed_time(doc));
   clear["secrets"] = nullptr;
   clear["connections"][0]["logins"][0].erase("initial");
-  EXPECT_EQ(json_text(clear, 2), golden().toStdString());
+  EXPECT_EQ(json_text(clear, JsonLayout::lines(2)), golden().toStdString());
 }
 
 TEST(PackageFile, PassphraseWithoutPasswordsLocksNothing) {
