@@ -1,6 +1,7 @@
 #include "ui/main/program_paths.h"
 
 #include "app/constants.h"
+#include "data/win_path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ std::optional<QString> resolve_sapshcut(const QString& setting, const QStringLis
 std::optional<QString> resolve_landscape(const QString& setting, const QString& default_landscape,
                                          const FileTest& exists) {
   if (!setting.isEmpty() && exists(setting)) return setting;
-  if (!default_landscape.isEmpty() && !QDir::isRelativePath(default_landscape) && exists(default_landscape))
+  if (!default_landscape.isEmpty() && (win_path::is_absolute(default_landscape) || QDir::isAbsolutePath(default_landscape)) && exists(default_landscape))
     return default_landscape;
   return std::nullopt;
 }

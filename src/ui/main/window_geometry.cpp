@@ -80,7 +80,7 @@ Placement place_window(const std::optional<TkGeometry>& g, const QSize& frame, c
 namespace {
 QSize frame_extra(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
-  if (!handle) return {};
+  if (!handle) return {0, 0};
   const QMargins m = handle->frameMargins();
   return {m.left() + m.right(), m.top() + m.bottom()};
 }

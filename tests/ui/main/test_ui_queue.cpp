@@ -1,5 +1,6 @@
 #include "ui/main/ui_queue.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,7 +31,7 @@ TEST(UiQueue, CallsFromSeveralThreadsRunInPostingOrderPerThread) {
 
 TEST(UiQueue, APostDuringTheDrainRunsInTheSameDrainAndAFailureDoesNotStopIt) {
   UiQueue queue;
-  std::vector<QString> log;
+  QStringList log;
   queue.post([&] {
     log << "first";
     queue.post([&] { log << "posted while draining"; });
@@ -39,7 +40,7 @@ TEST(UiQueue, APostDuringTheDrainRunsInTheSameDrainAndAFailureDoesNotStopIt) {
   queue.post([&] { log << "after the failure"; });
   std::vector<QString> errors;
   EXPECT_EQ(drain(queue, [&](const QString& e) { errors.push_back(e); }), 4);
-  EXPECT_EQ(log, (std::vector<QString>{"first", "after the failure", "posted while draining"}));
+  EXPECT_EQ(log, (QStringList{"first", "after the failure", "posted while draining"}));
   EXPECT_EQ(errors, std::vector<QString>{"disk full"});
   EXPECT_EQ(queue.size(), 0u);
 }
