@@ -1,5 +1,4 @@
 // The vault against the real Windows Credential Manager.
-#include "data/purge.h"
 #include "data/vault.h"
 #include "platform/credentials.h"
 
