@@ -4,6 +4,7 @@
 #include "app/paths.h"
 #include "app/texts.h"
 #include "data/config_store.h"
+#include "data/legacy_data_file.h"
 #include "data/vault.h"
 #include "platform/file_ops.h"
 #include "ui/dialogs/boxes.h"

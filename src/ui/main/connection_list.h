@@ -1,6 +1,8 @@
 #pragma once
 // The connection list: the model merged from the landscape and the own connections, and
 // the tree that shows it. A stand-in until the list is built: it holds no connections.
+#include "ui/main/shell_part.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,12 +11,9 @@
 
 namespace kelmarin {
 
-class WindowServices;
-
-class ConnectionList {
+class ConnectionList : public ShellPart {
  public:
-  explicit ConnectionList(WindowServices& services) : services_(services) {}
-  virtual ~ConnectionList() = default;
+  using ShellPart::ShellPart;
 
   // Reads the landscape and the own connections again and rebuilds the list; `first_run`
   // is set only by the first start-up step.
@@ -34,9 +33,6 @@ class ConnectionList {
   virtual void connect_from_search() {}
   virtual void clear_search() {}
   virtual void search_to_tree() {}
-
- protected:
-  WindowServices& services_;
 };
 
 }  // namespace kelmarin

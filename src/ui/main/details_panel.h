@@ -1,25 +1,16 @@
 #pragma once
 // The details panel beside the list (logon, VPN and shortcut tabs). A stand-in until the
 // panel is built.
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include "ui/main/shell_part.h"
 
 namespace kelmarin {
 
-class WindowServices;
-
-class DetailsPanel {
+class DetailsPanel : public ShellPart {
  public:
-  explicit DetailsPanel(WindowServices& services) : services_(services) {}
-  virtual ~DetailsPanel() = default;
+  using ShellPart::ShellPart;
 
   // Converts profiles kept in the older one-login layout; saves when anything changed.
   virtual void migrate_profiles() {}
-
- protected:
-  WindowServices& services_;
 };
 
 }  // namespace kelmarin

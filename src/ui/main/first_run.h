@@ -1,19 +1,15 @@
 #pragma once
 // First run: the welcome dialog with the licence terms. A stand-in until it is built:
 // nothing asks for a welcome yet.
-#include <QString>
+#include "ui/main/shell_part.h"
 
 #include <functional>
-#include <optional>
 
 namespace kelmarin {
 
-class WindowServices;
-
-class FirstRun {
+class FirstRun : public ShellPart {
  public:
-  explicit FirstRun(WindowServices& services) : services_(services) {}
-  virtual ~FirstRun() = default;
+  using ShellPart::ShellPart;
 
   // True when the welcome was never completed or the terms are not accepted.
   virtual bool needs_welcome() { return false; }
@@ -24,9 +20,6 @@ class FirstRun {
   virtual void show_welcome(std::function<void(bool start_tour)> closed) {
     if (closed) closed(false);
   }
-
- protected:
-  WindowServices& services_;
 };
 
 }  // namespace kelmarin

@@ -1,23 +1,14 @@
 #pragma once
 // The main menu of the command bar. A stand-in until the menus are built.
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include "ui/main/shell_part.h"
 
 namespace kelmarin {
 
-class WindowServices;
-
-class MainMenu {
+class MainMenu : public ShellPart {
  public:
-  explicit MainMenu(WindowServices& services) : services_(services) {}
-  virtual ~MainMenu() = default;
+  using ShellPart::ShellPart;
 
   virtual void open_main_menu() {}
-
- protected:
-  WindowServices& services_;
 };
 
 }  // namespace kelmarin

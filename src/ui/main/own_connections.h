@@ -1,25 +1,16 @@
 #pragma once
 // Own connections: the editor for new ones and the edit and delete commands. A stand-in
 // until the editor is built.
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include "ui/main/shell_part.h"
 
 namespace kelmarin {
 
-class WindowServices;
-
-class OwnConnections {
+class OwnConnections : public ShellPart {
  public:
-  explicit OwnConnections(WindowServices& services) : services_(services) {}
-  virtual ~OwnConnections() = default;
+  using ShellPart::ShellPart;
 
   // Opens the editor for a new own connection.
   virtual void new_connection() {}
-
- protected:
-  WindowServices& services_;
 };
 
 }  // namespace kelmarin

@@ -1,26 +1,17 @@
 #pragma once
 // The guided tour of the main window. A stand-in until the tour is built.
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include "ui/main/shell_part.h"
 
 namespace kelmarin {
 
-class WindowServices;
-
-class QuickTour {
+class QuickTour : public ShellPart {
  public:
-  explicit QuickTour(WindowServices& services) : services_(services) {}
-  virtual ~QuickTour() = default;
+  using ShellPart::ShellPart;
 
   // True while the tour is showing.
   virtual bool running() const { return false; }
   // Moves the highlight and the card to where the current step is now.
   virtual void reposition() {}
-
- protected:
-  WindowServices& services_;
 };
 
 }  // namespace kelmarin

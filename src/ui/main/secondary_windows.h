@@ -1,26 +1,17 @@
 #pragma once
 // The secondary windows opened from the main window (settings, help) and the start of the
 // guided tour. A stand-in until they are built.
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include "ui/main/shell_part.h"
 
 namespace kelmarin {
 
-class WindowServices;
-
-class SecondaryWindows {
+class SecondaryWindows : public ShellPart {
  public:
-  explicit SecondaryWindows(WindowServices& services) : services_(services) {}
-  virtual ~SecondaryWindows() = default;
+  using ShellPart::ShellPart;
 
   virtual void open_help() {}
   virtual void open_settings() {}
   virtual void start_tour() {}
-
- protected:
-  WindowServices& services_;
 };
 
 }  // namespace kelmarin
