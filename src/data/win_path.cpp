@@ -1,5 +1,7 @@
 #include "data/win_path.h"
 
+#include "app/text_util.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -8,11 +10,6 @@ namespace kelmarin::win_path {
 namespace {
 
 bool is_sep(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
-
-bool is_ascii_letter(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
 
 struct Parts {
   QString drive;  // "C:" or "\\server\share", separators as written
