@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <climits>
@@ -368,19 +367,6 @@ ExportDocument& merge_secrets(ExportDocument& doc, const json& secrets) {
       if (QString pw = password_at(links, k); !pw.isEmpty()) entry.links[k].password = std::move(pw);
   }
   return doc;
-}
-
-QString safe_filename(const QString& name) {
-  static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]+"));
-  QString out = name;
-  out.replace(unsafe, QStringLiteral("_"));
-  qsizetype begin = 0;
-  qsizetype end = out.size();
-  const auto strip = [](QChar c) { return c == u' ' || c == u'.'; };
-  while (begin < end && strip(out[begin])) ++begin;
-  while (end > begin && strip(out[end - 1])) --end;
-  out = out.mid(begin, end - begin);
-  return out.isEmpty() ? QStringLiteral("kelmarin") : out;
 }
 
 }  // namespace kelmarin

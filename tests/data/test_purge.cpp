@@ -117,14 +117,14 @@ TEST(Purge, GoesOnPastDamagedRecordsAndFailingDeletes) {
   EXPECT_EQ(fake->targets(), (QStringList{"b|vpn@Kelmarin", "TERMSRV/h"}));
 }
 
-TEST(RemoteDesktopCredentials, StoredAsAGenericEntryPerHost) {
+TEST(Purge, DeletesTheEntriesOfLookAlikeAccounts) {
   ScopedFakeCredentials fake;
-  EXPECT_EQ(rdp_credential_target("srv.example.test:3390"), "TERMSRV/srv.example.test");
-  store_rdp_credentials("srv.example.test:3390", "DOM\\alice", "pa ss\"word");
-  EXPECT_EQ(fake->get("TERMSRV/srv.example.test"),
-            (GenericCredential{"TERMSRV/srv.example.test", "DOM\\alice", "pa ss\"word"}));
-  forget_rdp_credentials({"srv.example.test", "missing.example.test"});
+  cred_set(pw_key("PROD|PRD", "l-1"), "a");
+  cred_set(pw_key("Prod|PRD", "l-1"), "b");
+  fake->put({"Druvelkamp", vpn_key("Prod|PRD"), "c"});
+  ASSERT_EQ(fake->targets().size(), 3);
+  const QString path = data_file(R"({"profiles": {"PROD|PRD": {"logins": [{"id": "l-1"}]},
+                                                 "Prod|PRD": {"logins": [{"id": "l-1"}]}}})");
+  EXPECT_EQ(purge_secrets(path), 3);
   EXPECT_TRUE(fake->targets().isEmpty());
-  fake->is_available = false;
-  EXPECT_THROW(store_rdp_credentials("srv", "u", "p"), platform::CredentialError);
 }

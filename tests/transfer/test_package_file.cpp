@@ -227,20 +227,6 @@ TEST(PackageFile, OddMembersReadAsEmptyAndKeepTheirPositions) {
   EXPECT_EQ(merge_secrets(doc, json()).connections.size(), 3u);  // none: unchanged
 }
 
-TEST(PackageFile, SafeFilename) {
-  const std::vector<std::pair<QString, QString>> cases = {
-      {"a/b:c", "a_b_c"},
-      {"a//b", "a_b"},
-      {" .. x .. ", "x"},
-      {". . .", "kelmarin"},
-      {"", "kelmarin"},
-      {"a\\*?\"<>|b", "a_b"},
-      {"\tCON\x01 ", "\tCON\x01"},
-      {"Müller – PRD", "Müller – PRD"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(safe_filename(in), out) << in.toStdString();
-}
-
 TEST(PackageFile, WriteReplacesWholeAndLeavesNoTemporaryFile) {
   const QString dir = test::temp_dir();
   const QString path = dir + "/pkg.kelmarin";
