@@ -2,9 +2,13 @@
 // the mouse poll), disabled rows, one close only, and the keyboard.
 #include "dialog_test.h"
 #include "platform/fake/fake_mouse.h"
+#include "test_support.h"
+#include "ui/dialogs/dialog.h"
 #include "ui/dialogs/popup_menu.h"
 
 #include <QAccessible>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace kelmarin {
@@ -257,6 +261,60 @@ TEST_F(PopupTest, EmptyMenuIsTheBorderAndTwoStrips) {
   auto* m = new PopupMenu(master.get(), {}, master->mapToGlobal(QPoint(10, 10)));
   EXPECT_EQ(m->height(), 2 + 4 + 4);
   m->close_menu();
+}
+
+}  // namespace
+}  // namespace kelmarin
+
+namespace kelmarin {
+namespace {
+
+// A second screen left of the primary one: menus and dialogs stay on the screen they
+// belong to. The window system is set up at start, so the checks run in a child process
+// of this test program with a screen layout of its own.
+struct SideMonitorTest : test::DialogTest {};
+
+TEST_F(SideMonitorTest, MenusAndDialogsStayOnTheirScreen) {
+  if (qEnvironmentVariableIsEmpty("KELMARIN_SIDE_MONITOR")) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) GTEST_SKIP() << "needs the offscreen platform";
+    const QString config = test::temp_dir() + "/screens.json";
+    test::write_file(config, R"({"screens": [
+      {"name": "primary", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+      {"name": "side", "x": -1280, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    env.insert("KELMARIN_SIDE_MONITOR", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SideMonitorTest.*"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    return;
+  }
+  QScreen* side = QGuiApplication::screenAt(QPoint(-100, 100));
+  ASSERT_TRUE(side) << "no screen left of the primary one";
+  const QRect area = side->availableGeometry();
+  master->setGeometry(-1200, 650, 800, 300);
+  QCoreApplication::processEvents();
+
+  const std::vector<PopupEntry> items{PopupItem{.label = "One"}, PopupItem{.label = "Two"}};
+  auto* m = new PopupMenu(master.get(), items, QPoint(-600, 300));
+  EXPECT_EQ(m->pos(), QPoint(-600, 300)) << "stays on the side screen";
+  m->close_menu();
+  m = new PopupMenu(master.get(), items, QPoint(-40, 300));
+  EXPECT_EQ(m->pos().x(), area.left() + area.width() - m->width() - 4) << "kept inside the side screen's right edge";
+  m->close_menu();
+
+  auto* d = new Dialog(master.get(), "Tall", {.heading = "A tall dialog"});
+  auto* filler = new QWidget(d->body);
+  filler->setFixedSize(500, 500);
+  d->place(filler, d->_row, 0, {});
+  d->open();
+  EXPECT_LT(d->frameGeometry().right(), area.right() + 1);
+  EXPECT_LE(d->frameGeometry().bottom(), area.bottom()) << "kept above the side screen's bottom";
+  EXPECT_LT(d->frameGeometry().left(), 0) << "not moved to the primary screen";
+  d->destroy_window();
 }
 
 }  // namespace
