@@ -76,6 +76,7 @@ void ConnectionList::ensure_view() {
     box->setContentsMargins(6, 6, 4, 6);
   }
   card_->layout()->addWidget(tree);
+  tree->show();  // the card may be on screen already; a layout alone shows it only later
   QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [this] { on_select(); });
   tree_ = tree;
 }
@@ -144,7 +145,11 @@ void ConnectionList::refresh_list() {
     QItemSelectionModel* sm = tree_->selectionModel();
     if (pick.row >= 0) {
       const QModelIndex at = tree_model_->index_of(pick.row);
+      // A new current index scrolls to itself; outside a search the list stays where it is.
+      const bool auto_scroll = tree_->hasAutoScroll();
+      tree_->setAutoScroll(false);
       sm->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      tree_->setAutoScroll(auto_scroll);
       if (searching) tree_->scrollTo(at);
     } else {
       sm->clear();
