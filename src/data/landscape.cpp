@@ -147,18 +147,18 @@ class Units {
 
 bool is_xml_space(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Position after a markup declaration that starts at i ("<!..."), its quoted literals
-// skipped whole, since they may hold ">".
-qsizetype after_declaration(const Units& u, qsizetype i) {
+// Position of the first of `stops` from i on that stands outside a quoted literal (which
+// may hold them); size() when there is none.
+qsizetype unquoted(const Units& u, qsizetype i, const char* stops) {
   char32_t quote = 0;
-  for (i += 2; i < u.size(); ++i) {
+  for (; i < u.size(); ++i) {
     const char32_t c = u[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '>') {
-      return i + 1;
+    } else if (c != 0 && c < 0x80 && std::strchr(stops, static_cast<char>(c))) {
+      return i;
     }
   }
   return u.size();
@@ -181,24 +181,13 @@ bool declares_entities(const Units& u) {
       i = u.after(i + 4, "-->");
     } else if (u.at(i, "<!DOCTYPE")) {
       // The name and external id up to the internal subset, if there is one.
-      char32_t quote = 0;
-      for (i += 9; i < u.size(); ++i) {
-        const char32_t c = u[i];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          return false;
-        } else if (c == '[') {
-          break;
-        }
-      }
+      i = unquoted(u, i + 9, ">[");
+      if (i >= u.size() || u[i] == '>') return false;
       for (++i; i < u.size();) {
         if (u.at(i, "<!--")) i = u.after(i + 4, "-->");
         else if (u.at(i, "<?")) i = u.after(i, "?>");
         else if (u.at(i, "<!ENTITY")) return true;
-        else if (u.at(i, "<!")) i = after_declaration(u, i);
+        else if (u.at(i, "<!")) i = unquoted(u, i + 2, ">") + 1;
         else if (u[i] == ']') return false;
         else ++i;
       }
