@@ -195,7 +195,9 @@ json unlock_secrets(const json& block, const QString& passphrase, bool has_crypt
     if (!gcm_open(key, nonce, associated_data(), sealed, plain)) throw LockedError(LOCK_WRONG);
     // The parser would skip a leading byte-order mark; the locked text never has one.
     if (plain.startsWith("\xEF\xBB\xBF")) throw LockedError(LOCK_WRONG);
-    return json::parse(plain.constBegin(), plain.constEnd());
+    // The linear reader: a wide map read member by member into an ordered object would
+    // take time quadratic in its size.
+    return parse_ordered_json(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
   } catch (const LockedError&) {
     throw;
   } catch (const std::exception&) {
