@@ -313,6 +313,7 @@ void BrenvikApp::startup() {
   report_missing_parts();
   focus_search();
   after(this, POST_STARTUP_MS, [this] { post_startup(); });
+  emit startup_step_finished(1);
 }
 
 void BrenvikApp::report_missing_parts() {
@@ -358,6 +359,7 @@ void BrenvikApp::finish_startup() {
     parts_.packages->import_file(path);
   }
   parts_.updates->schedule_update_check();
+  emit startup_step_finished(2);
 }
 
 // ---- Closing ----

@@ -86,6 +86,11 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   Frame* panel = nullptr;      // right body cell, 380 px wide: the details panel
   Label* status = nullptr;
 
+ signals:
+  // A start-up step has run to its end (1: data file, list and focus; 2: welcome, import
+  // and update check), for whatever waits for the window to be ready.
+  void startup_step_finished(int step);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "ui/look/labels.h"
 #include "ui/look/theme.h"
 #include "ui/main/brenvik_app.h"
+#include "ui/main/window_geometry.h"
 
 #include "platform/system.h"
 #include "platform/top_windows.h"
@@ -133,7 +134,8 @@ TEST_F(ShellTest, WideningFeedsOnlyTheEmptyBarColumnAndTheList) {
   open();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->resize(1260, 790);
+  // Within a small test screen, frame included.
+  window->resize(1040, 730);
   QTest::qWait(20);
   const int list_width = window->list_card->width();
   const int add_x = window->btn_add->x();
@@ -143,12 +145,12 @@ TEST_F(ShellTest, WideningFeedsOnlyTheEmptyBarColumnAndTheList) {
   EXPECT_EQ(window->panel->width(), 380);
   EXPECT_EQ(window->panel->height(), window->list_card->height());
 
-  window->resize(1260 + 300, 790 + 100);
+  window->resize(1040 + 200, 730 + 100);
   QTest::qWait(20);
-  EXPECT_EQ(window->list_card->width(), list_width + 300);
+  EXPECT_EQ(window->list_card->width(), list_width + 200);
   EXPECT_EQ(window->btn_add->x(), add_x);
-  EXPECT_EQ(window->btn_menu->x(), menu_x + 300);
-  EXPECT_EQ(window->search->x(), search_x + 300);
+  EXPECT_EQ(window->btn_menu->x(), menu_x + 200);
+  EXPECT_EQ(window->search->x(), search_x + 200);
   EXPECT_EQ(window->search->width(), 320);
   EXPECT_EQ(window->panel->width(), 380);
   // The status line stays at the bottom: the height went to the body.
@@ -182,7 +184,8 @@ TEST(MainWindow, ProgramStartsShowsItsWindowAndExitsCleanly) {
   if (!platform::is_windows()) GTEST_SKIP() << "needs a desktop whose windows can be listed";
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KELMARIN_DATA_DIR", QDir::toNativeSeparators(test::temp_dir()));
+  const QString data_dir = test::temp_dir();
+  env.insert("KELMARIN_DATA_DIR", QDir::toNativeSeparators(data_dir));
   p.setProcessEnvironment(env);
   p.start(test::kelmarin_exe(), {});
   ASSERT_TRUE(p.waitForStarted(30000)) << p.errorString().toStdString();
@@ -205,4 +208,12 @@ TEST(MainWindow, ProgramStartsShowsItsWindowAndExitsCleanly) {
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
+
+  // Closing stored where the window was.
+  ConfigStore stored(data_dir + "/kelmarin_data.json");
+  const QString geometry = stored.setting_text("geometry");
+  const auto parsed = parse_geometry(geometry);
+  ASSERT_TRUE(parsed && parsed->size && parsed->has_position) << geometry.toStdString();
+  EXPECT_GE(parsed->size->width(), 1040);
+  EXPECT_GE(parsed->size->height(), 730);
 }
