@@ -29,13 +29,14 @@ namespace {
 std::atomic<long long> g_live{0};
 std::atomic<long long> g_high{0};
 
-void counted(void* p) {
-  if (!p) return;
+void* counted(void* p) {
+  if (!p) return p;
   const long long now = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
                         static_cast<long long>(malloc_usable_size(p));
   long long high = g_high.load();
   while (now > high && !g_high.compare_exchange_weak(high, now)) {
   }
+  return p;
 }
 void uncounted(void* p) {
   if (p) g_live.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
@@ -49,16 +50,8 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 
-void* malloc(std::size_t n) noexcept {
-  void* p = __libc_malloc(n);
-  counted(p);
-  return p;
-}
-void* calloc(std::size_t k, std::size_t n) noexcept {
-  void* p = __libc_calloc(k, n);
-  counted(p);
-  return p;
-}
+void* malloc(std::size_t n) noexcept { return counted(__libc_malloc(n)); }
+void* calloc(std::size_t k, std::size_t n) noexcept { return counted(__libc_calloc(k, n)); }
 void* realloc(void* old, std::size_t n) noexcept {
   const long long before = old ? static_cast<long long>(malloc_usable_size(old)) : 0;
   void* p = __libc_realloc(old, n);
@@ -68,11 +61,7 @@ void* realloc(void* old, std::size_t n) noexcept {
   }
   return p;
 }
-void* memalign(std::size_t align, std::size_t n) noexcept {
-  void* p = __libc_memalign(align, n);
-  counted(p);
-  return p;
-}
+void* memalign(std::size_t align, std::size_t n) noexcept { return counted(__libc_memalign(align, n)); }
 void* aligned_alloc(std::size_t align, std::size_t n) noexcept { return memalign(align, n); }
 int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
   void* p = memalign(align, n);
