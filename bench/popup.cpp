@@ -3,6 +3,7 @@
 // the main window's application-wide menu rules on ordinary work: a wheel sweep over a
 // 10,000-row tree view with the rules in place, as a ratio to the same sweep without
 // them, target at most 1.05x. Both measured in the same run.
+#include "support/widget_bench_main.h"
 #include "ui/dialogs/popup_menu.h"
 #include "ui/look/kit.h"
 #include "ui/look/theme.h"
@@ -137,11 +138,4 @@ BENCHMARK(BM_ScrollSweepWithMenuRules)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kelmarin::bench::run_widget_benchmarks(argc, argv); }
