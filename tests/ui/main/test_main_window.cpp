@@ -69,6 +69,26 @@ TEST_F(ShellTest, OpensAtTheStoredGeometryOrTheDefault) {
   }
 }
 
+TEST_F(ShellTest, ClosedMaximisedOrMinimisedItKeepsTheNormalGeometry) {
+  for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+    QFile::remove(path);
+    {
+      ConfigStore s(path);
+      s.set_setting("geometry", "1100x750+40+30");
+      s.save();
+    }
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString normal = current_geometry(window.get());
+    window->setWindowState(state);
+    QTest::qWait(50);
+    window->on_close();
+    EXPECT_EQ(QString::fromStdString(on_disk()["settings"]["geometry"].get<std::string>()), normal) << state;
+    window.reset();
+  }
+}
+
 TEST_F(ShellTest, TheSixKeysWorkWhereverTheFocusIsInTheWindow) {
   open();
   auto* tree = new QTreeView(window->list_card);  // stands in for the list
