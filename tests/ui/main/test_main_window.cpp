@@ -61,8 +61,12 @@ TEST_F(ShellTest, OpensAtTheStoredGeometryOrTheDefault) {
     }
     open();
     EXPECT_EQ(window->size(), c.size) << c.name << " screen " << screen.width() << "x" << screen.height();
-    if (c.corner) EXPECT_EQ(window->pos(), *c.corner) << c.name;
-    if (c.stored == "1100x750+40+30") EXPECT_EQ(current_geometry(window.get()), "1100x750+40+30");
+    if (c.corner) {
+      EXPECT_EQ(window->pos(), *c.corner) << c.name;
+    }
+    if (c.stored == "1100x750+40+30") {
+      EXPECT_EQ(current_geometry(window.get()), "1100x750+40+30");
+    }
     window->resize(600, 400);
     EXPECT_EQ(window->size(), QSize(1040, 730)) << c.name;
     window.reset();
