@@ -100,6 +100,7 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   void build_command_bar(QWidget* parent);
   void bind_keys();
   void make_parts();
+  std::function<void()> guarded(std::function<void()> run);
 
   void startup();
   void report_missing_parts();

@@ -103,6 +103,12 @@ TEST_F(ShellTest, TheSixKeysWorkWhereverTheFocusIsInTheWindow) {
   QTest::keyClick(window->search, Qt::Key_F10);
   EXPECT_EQ(log, (QStringList{"new connection", "import ?", "reload", "help", "main menu"}));
   tree->removeEventFilter(&counter);
+
+  // A failing command is reported, not thrown into the event loop.
+  list->fail_reload = true;
+  QTest::keyClick(tree, Qt::Key_F5);
+  EXPECT_EQ(window->status_line().text(), "Error: landscape locked");
+  EXPECT_TRUE(window->status_line().error());
 }
 
 TEST_F(ShellTest, SearchBoxKeysGoToTheList) {
