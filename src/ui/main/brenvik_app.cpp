@@ -17,6 +17,7 @@
 #include "ui/look/tooltip.h"
 #include "ui/look/typography.h"
 #include "ui/main/grid_place.h"
+#include "ui/main/popup_host.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/ui_queue.h"
 #include "ui/main/window_geometry.h"
@@ -108,6 +109,7 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
   setMinimumSize(MAIN_MIN_SIZE);
   restore_geometry(this, store_->setting_text(QStringLiteral("geometry")));
 
+  popups_ = std::make_unique<PopupHost>(this);
   make_parts();
   build_ui();
   bind_keys();
