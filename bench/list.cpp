@@ -19,7 +19,6 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
@@ -31,21 +30,11 @@ using namespace kelmarin;
 
 namespace {
 
-struct Env {
-  QTemporaryDir dir;
-  QString data, roaming;
-  Env() {
-    data = dir.filePath(QStringLiteral("data"));
-    roaming = dir.filePath(QStringLiteral("roaming"));
-    bench::write_fixture(data, roaming);
-    qputenv("KELMARIN_DATA_DIR", data.toUtf8());
-    qputenv("APPDATA", roaming.toUtf8());
-  }
-};
-
-Env& env() {
-  static Env e;
-  return e;
+// The fixture where this process's window looks for it.
+void use_fixture() {
+  static const bench::FixtureDirs fx;
+  qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
+  qputenv("APPDATA", fx.roaming.toUtf8());
 }
 
 struct Shown {
@@ -225,7 +214,7 @@ BENCHMARK(BM_ReloadLandscape)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  env();
+  use_fixture();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
