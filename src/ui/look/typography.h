@@ -9,6 +9,10 @@
 #include <array>
 #include <optional>
 
+class QPainter;
+class QRectF;
+class QColor;
+
 namespace kelmarin {
 
 struct TypeRole {
@@ -64,6 +68,11 @@ Glyph glyph(const QString& key);
 // The font to draw a glyph in at `pixels`: its icon font, or for a fallback character the
 // text family followed by symbol and emoji families that carry such characters.
 QFont glyph_font(const Glyph& g, int pixels);
+
+// Draws the icon `key` into `box` in `ink`: the icon font's character where that font is
+// installed, else a line drawing of our own (the fallback character for a key without one).
+void paint_glyph(QPainter& p, const QRectF& box, const QString& key, const QColor& ink);
+bool has_glyph_drawing(const QString& key);
 
 // For tests: replaces the installed families (nullopt asks the font database again), and
 // forgets the role families and icon font chosen so far.

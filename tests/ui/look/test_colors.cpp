@@ -88,21 +88,19 @@ TEST(Appearance, SystemModeFollowsASwitchWhileRunning) {
 
 TEST(BrandTheme, WritesPairsNumbersAndSkipsMissingKinds) {
   ThemeTable t = base_theme();
-  t.kinds.remove("dropdown_menu");
-  t.kinds["entry"].remove("placeholder_text_color");
-  t.kinds["button"].insert("extra", 7);  // options the brand does not name stay
+  t.dropdown_menu.reset();
   apply_brand_theme(t);
-  EXPECT_FALSE(t.kinds.contains("dropdown_menu"));
-  ASSERT_TRUE(t.value("entry", "placeholder_text_color"));
-  EXPECT_EQ(std::get<ColorPair>(*t.value("entry", "placeholder_text_color")), BRAND("faint"));
-  EXPECT_EQ(std::get<ColorPair>(*t.value("button", "fg_color")), BRAND("accent"));
-  EXPECT_EQ(t.number("button", "corner_radius"), 4);
-  EXPECT_EQ(t.number("button", "extra"), 7);
-  EXPECT_EQ(t.number("frame", "corner_radius"), 8);
-  EXPECT_EQ(t.number("radiobutton", "border_width_checked"), 5);
-  EXPECT_EQ(std::get<QString>(*t.value("scrollbar", "fg_color")), "transparent");
-  EXPECT_EQ(t.color("tabview", "fg_color", true), "#2b2b2b");
-  EXPECT_EQ(t.color("tabview", "fg_color", false), "#ffffff");
+  EXPECT_FALSE(t.dropdown_menu);
+  ASSERT_TRUE(t.entry && t.button && t.frame && t.radiobutton && t.scrollbar && t.tabview && t.label);
+  EXPECT_EQ(std::get<ColorPair>(t.entry->placeholder_text_color), BRAND("faint"));
+  EXPECT_EQ(std::get<ColorPair>(t.button->fg_color), BRAND("accent"));
+  EXPECT_EQ(t.button->corner_radius, 4);
+  EXPECT_EQ(t.frame->corner_radius, 8);
+  EXPECT_EQ(t.radiobutton->border_width_checked, 5);
+  EXPECT_EQ(std::get<QString>(t.scrollbar->fg_color), "transparent");
+  EXPECT_EQ(color_of(t.tabview->fg_color, true), "#2b2b2b");
+  EXPECT_EQ(color_of(t.tabview->fg_color, false), "#ffffff");
+  EXPECT_EQ(std::get<QString>(t.label->fg_color), "transparent");  // an option the brand leaves stays
 }
 
 TEST(BrandTheme, DefaultFontTargets) {

@@ -58,8 +58,8 @@ TEST_F(TabStripTest, CurrentTabIsStrongWithItsBarAndPage) {
   QApplication::processEvents();
   PushButton* on = pivot->tab_button(QStringLiteral("VPN"));
   PushButton* off = pivot->tab_button(QStringLiteral("Logon"));
-  EXPECT_EQ(on->option(QStringLiteral("text_color")), role("text"));
-  EXPECT_EQ(off->option(QStringLiteral("text_color")), role("muted"));
+  EXPECT_EQ(on->look().text_color, role("text"));
+  EXPECT_EQ(off->look().text_color, role("muted"));
   EXPECT_EQ(on->font(), FONT(QStringLiteral("body_strong")));
   EXPECT_TRUE(pivot->accent_bar(QStringLiteral("VPN"))->isVisible());
   EXPECT_FALSE(pivot->accent_bar(QStringLiteral("Logon"))->isVisible());

@@ -95,16 +95,16 @@ std::unique_ptr<QWidget> build_page() {
     std::function<QWidget*(QWidget*)> make;
   };
   const std::vector<Row> rows = {
-      {"Accent", [](QWidget* p) { return button(p, QStringLiteral("Connect"), {}, QStringLiteral("accent")); }},
+      {"Accent", [](QWidget* p) { return button(p, QStringLiteral("Connect"), {}, ButtonKind::Accent); }},
       {"Standard", [](QWidget* p) { return button(p, QStringLiteral("Cancel"), {}); }},
-      {"Subtle", [](QWidget* p) { return button(p, QStringLiteral("Details"), {}, QStringLiteral("subtle")); }},
+      {"Subtle", [](QWidget* p) { return button(p, QStringLiteral("Details"), {}, ButtonKind::Subtle); }},
       {"Icon", [](QWidget* p) { return icon_button(p, QStringLiteral("settings"), {}); }},
-      {"Icon std.", [](QWidget* p) { return icon_button(p, QStringLiteral("copy"), {}, {}, 32, 16, QStringLiteral("standard")); }},
+      {"Icon std.", [](QWidget* p) { return icon_button(p, QStringLiteral("copy"), {}, {}, 32, 16, ButtonKind::Standard); }},
       {"Command", [](QWidget* p) {
-         return new CommandButton(p, QStringLiteral("add"), QStringLiteral("New"), {}, QStringLiteral("accent"));
+         return new CommandButton(p, QStringLiteral("add"), QStringLiteral("New"), {}, ButtonKind::Accent);
        }},
       {"Command", [](QWidget* p) {
-         return new CommandButton(p, QStringLiteral("import"), QStringLiteral("Import"), {}, QStringLiteral("subtle"), {}, 32,
+         return new CommandButton(p, QStringLiteral("import"), QStringLiteral("Import"), {}, ButtonKind::Subtle, {}, 32,
                                   QStringLiteral("package"));
        }},
   };
@@ -160,7 +160,7 @@ std::unique_ptr<QWidget> build_page() {
   auto* bar = new InfoBar(page.get(), [] {}, QStringLiteral("btn_close"));
   bar->set_text(QStringLiteral("A new version of Kelmarin is ready. It installs in under a minute and keeps "
                                "all your connections, logons and settings as they are."));
-  bar->actions->layout()->addWidget(button(bar->actions, QStringLiteral("Install"), {}, QStringLiteral("accent")));
+  bar->actions->layout()->addWidget(button(bar->actions, QStringLiteral("Install"), {}, ButtonKind::Accent));
   outer->addWidget(bar);
   auto* plain = new InfoBar(page.get());
   plain->set_text(QStringLiteral("Hint without a close action: no close button."));
