@@ -27,9 +27,9 @@ namespace kelmarin {
 // What a control does when it signals: a callable, optionally bound to the object it acts
 // on. A control connects it to its own signal (clicked, activated, changed, closed), so it
 // never outlives the control, and a bound one is dropped when its receiver is destroyed:
-//   button(parent, T("btn_ok"), {dialog, &QDialog::accept});
-//   button(parent, T("btn_copy"), {this, [this] { copy(); }});
-//   button(parent, T("btn_x"), [] { ... });   // unbound: lives as long as the button
+//   button(parent, text, {dialog, &QDialog::accept});
+//   button(parent, text, {this, [this] { copy(); }});
+//   button(parent, text, [] { ... });   // unbound: lives as long as the button
 template <class... Args>
 class Bound {
  public:
