@@ -87,8 +87,9 @@ void Label::paintEvent(QPaintEvent*) {
   const QRect block = text_block();
   if (!icon_.isEmpty() && !icon_font_family()) {
     const double side = font().pixelSize() > 0 ? font().pixelSize() : 16;
-    const double x = justify_ == Qt::AlignLeft ? block.left() : justify_ == Qt::AlignRight ? block.right() - side
-                                                                                          : block.center().x() - side / 2;
+    // Placed in the label itself: the character's advance, which sized the text block, is
+    // that of a face that lacks it.
+    const double x = justify_ == Qt::AlignLeft ? 0 : justify_ == Qt::AlignRight ? width() - side : (width() - side) / 2;
     paint_glyph(p, QRectF(x, block.center().y() - side / 2 + 1, side, side), icon_, p.pen().color());
     return;
   }

@@ -2,18 +2,21 @@
 
 #include "platform/appearance.h"
 #include "platform/system.h"
+#include "ui/look/typography.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace kelmarin {
@@ -86,24 +89,15 @@ bool resolve_dark(AppearanceMode mode) {
 
 void apply_stock_look();
 
-// Qt 6.4 passes on no event when Windows switches between light and dark, so while the
-// mode follows the system its setting is read again every half second.
-constexpr int SYSTEM_POLL_MS = 500;
-
+// Qt 6.4 passes on no event when Windows switches between light and dark; the platform's
+// listener hears the system's setting-change broadcast while the mode follows the system.
 void follow_system(bool on) {
-  static QPointer<QTimer> timer;
+  static std::shared_ptr<void> subscription;
   if (!on) {
-    if (timer) timer->stop();
+    subscription.reset();
     return;
   }
-  if (!timer) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // armed again by apply_brand_theme once the application exists
-    timer = new QTimer(app);
-    timer->setInterval(SYSTEM_POLL_MS);
-    QObject::connect(timer, &QTimer::timeout, [] { refresh_appearance(); });
-  }
-  timer->start();
+  if (!subscription) subscription = platform::on_appearance_setting_changed([] { refresh_appearance(); });
 }
 
 void settle_appearance() {
@@ -274,11 +268,42 @@ void refresh_stock_look() {
   if (state().stock_look_applied) apply_stock_look();
 }
 
+namespace {
+// The kit's chevron on the stock drop-downs, so that both look alike: the style sheet
+// leaves their arrow area empty, and this paints the chevron once a box has painted itself.
+class ComboChevron : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    if (!combo || painting_) return false;
+    painting_ = true;
+    const bool done = combo->event(event);  // the box first, as the style sheet draws it
+    painting_ = false;
+    QPainter p(combo);
+    const QRectF arrow(combo->width() - 28, 0, 28, combo->height());
+    const QColor ink = combo->palette().color(combo->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                              QPalette::ButtonText);
+    paint_glyph(p, QRectF(arrow.center() - QPointF(6, 6), QSizeF(12, 12)), QStringLiteral("chev_down"), ink);
+    return done;
+  }
+
+ private:
+  bool painting_ = false;
+};
+}  // namespace
+
 void apply_brand_theme() {
   // The one unguarded step: without the base style the program does not start.
-  QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
-  if (!style) throw std::runtime_error("the Fusion widget style is missing");
-  QApplication::setStyle(style);
+  QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+  if (!fusion) throw std::runtime_error("the Fusion widget style is missing");
+  QApplication::setStyle(fusion);
+  static QPointer<ComboChevron> chevron;
+  if (!chevron) {
+    chevron = new ComboChevron(qApp);
+    qApp->installEventFilter(chevron);
+  }
   apply_brand_theme(theme_table());
   state().stock_look_applied = true;
   state().dark = resolve_dark(state().mode);
@@ -351,6 +376,7 @@ QString brand_style_sheet(const ThemeTable& t, bool dark) {
            "QComboBox:hover { background: %6; }\n"
            "QComboBox:disabled { color: %7; }\n"
            "QComboBox::drop-down { border: none; width: 28px; }\n"
+
            "QComboBox QAbstractItemView, QMenu { background: %8; color: %9; border: 1px solid %10;"
            " selection-background-color: %11; selection-color: %9; outline: 0; }\n"
            "QMenu::item { padding: 5px 24px 5px 12px; border-radius: 4px; margin: 1px 4px; }\n"

@@ -35,8 +35,8 @@ QString _mix(const QString& a, const QString& b, double t);
 enum class AppearanceMode { Light, Dark, System };
 
 // "light", "dark" or "system" (anything else counts as "dark", the default setting). In
-// the system mode the look follows a switch of the system's setting by itself (it is read
-// again every half second once the application exists).
+// the system mode the look follows a switch of the system's setting by itself, when the
+// system tells its programs of the change.
 void set_appearance_mode(const QString& mode);
 AppearanceMode appearance_mode();
 // Resolves the system-following mode anew (call when the system may have switched);

@@ -75,8 +75,30 @@ const FontFamilies& _font_families() {
 }
 
 namespace {
+// The faces that stand in where a role's family is missing: Segoe UI on Windows, Tahoma
+// under a bare Wine, the desktop's faces on Linux. Without them Qt falls back to the first
+// face it finds, often a serif one. Asked of the font database itself (what is really
+// there), once it can answer.
+QString first_present(std::initializer_list<const char*> candidates) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  const QStringList all = QFontDatabase::families();
+  for (const char* c : candidates)
+    if (all.contains(QString::fromLatin1(c))) return QString::fromLatin1(c);
+  return {};
+}
+
+const QString& stand_in(bool mono) {
+  static QString sans, fixed;
+  QString& s = mono ? fixed : sans;
+  if (s.isEmpty())
+    s = mono ? first_present({"Cascadia Mono", "Consolas", "DejaVu Sans Mono", "Liberation Mono", "Courier New"})
+             : first_present({"Segoe UI", "Tahoma", "DejaVu Sans", "Noto Sans", "Liberation Sans", "Arial"});
+  return s;
+}
+
 QFont make_font(const QString& family, int pixels, bool bold, bool mono = false) {
   QFont f(family);
+  if (const QString& other = stand_in(mono); !other.isEmpty() && other != family) f.setFamilies({family, other});
   f.setStyleHint(mono ? QFont::Monospace : QFont::SansSerif);  // stands in where the family is missing
   f.setPixelSize(pixels);
   f.setWeight(bold ? QFont::Bold : QFont::Normal);

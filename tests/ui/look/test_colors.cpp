@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,13 +80,27 @@ TEST(Appearance, ModesAndSystemFollowing) {
   EXPECT_EQ(appearance_mode(), AppearanceMode::Dark);
 }
 
-// Nobody tells the look that Windows switched: in the system mode it notices by itself.
-TEST(Appearance, SystemModeFollowsASwitchWhileRunning) {
+// The system's word that its setting changed switches the look at once, in the system mode
+// only; nothing is read again without it.
+TEST(Appearance, SystemModeFollowsTheSystemsNotification) {
   platform::fake::ScopedAppsUseLightTheme light(true);
   set_appearance_mode("system");
   ASSERT_FALSE(is_dark());
+  int signals_seen = 0;
+  auto conn = QObject::connect(&theme_notifier(), &ThemeNotifier::appearance_changed, [&] { ++signals_seen; });
   platform::override_apps_use_light_theme(false);
-  EXPECT_TRUE(QTest::qWaitFor([] { return is_dark(); }, 3000));
+  QApplication::processEvents();
+  EXPECT_FALSE(is_dark());  // no word yet, no change
+  platform::appearance_setting_changed();
+  EXPECT_TRUE(is_dark());
+  EXPECT_EQ(signals_seen, 1);
+  set_appearance_mode("light");
+  platform::override_apps_use_light_theme(true);
+  platform::appearance_setting_changed();
+  platform::override_apps_use_light_theme(false);
+  platform::appearance_setting_changed();
+  EXPECT_FALSE(is_dark());  // a fixed mode does not follow
+  QObject::disconnect(conn);
   set_appearance_mode("dark");
 }
 
@@ -143,6 +161,22 @@ TEST(BrandTheme, StockLookFollowsTheAppearance) {
   EXPECT_TRUE(qApp->styleSheet().contains("background: #2d2d2d; color: #ffffff"));
   EXPECT_FALSE(qApp->styleSheet().contains("#1b1b1b"));
   EXPECT_EQ(QApplication::font().pixelSize(), 14);
+}
+
+TEST(BrandTheme, SingleLineControlsShareOneHeight) {
+  apply_brand_theme();
+  QWidget row;
+  auto* layout = new QHBoxLayout(&row);
+  auto* field = new QLineEdit(QStringLiteral("DEVELOPER"), &row);
+  auto* combo = new QComboBox(&row);
+  combo->addItem(QStringLiteral("Dark"));
+  auto* push = new QPushButton(QStringLiteral("OK"), &row);
+  auto* spin = new QSpinBox(&row);
+  for (QWidget* w : std::initializer_list<QWidget*>{field, combo, push, spin}) layout->addWidget(w, 0, Qt::AlignTop);
+  row.show();
+  QApplication::processEvents();
+  for (QWidget* w : std::initializer_list<QWidget*>{field, combo, push, spin})
+    EXPECT_EQ(w->height(), CONTROL_HEIGHT) << w->metaObject()->className();
 }
 
 TEST(FxResolve, ColoursOnScreen) {

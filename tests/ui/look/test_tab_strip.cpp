@@ -51,6 +51,18 @@ TEST_F(TabStripTest, FirstAddSelectsAndEverySetCallsTheCommand) {
   EXPECT_EQ(pivot->get(), QStringLiteral("VPN"));
 }
 
+TEST_F(TabStripTest, TabsKeepTheirWidthWhenSelected) {
+  // Long names, where the strong face is clearly wider than the regular one.
+  const QStringList names = {QStringLiteral("Connections and logons"), QStringLiteral("Shortcuts of the system")};
+  for (const QString& n : names) pivot->add(n);
+  QApplication::processEvents();
+  QList<QRect> before;
+  for (const QString& n : names) before << pivot->tab_button(n)->geometry();
+  pivot->set(names[1]);
+  QApplication::processEvents();
+  for (int i = 0; i < names.size(); ++i) EXPECT_EQ(pivot->tab_button(names[i])->geometry(), before[i]) << i;
+}
+
 TEST_F(TabStripTest, CurrentTabIsStrongWithItsBarAndPage) {
   pivot->add(QStringLiteral("Logon"));
   pivot->add(QStringLiteral("VPN"));
