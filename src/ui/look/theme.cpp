@@ -256,10 +256,10 @@ void apply_stock_look() {
   QApplication::setPalette(brand_palette(dark));
   app->setStyleSheet(brand_style_sheet(theme_table(), dark));
   if (const FontSpec* spec = default_font_spec(theme_table()); spec && !spec->family.isEmpty()) {
-    QFont f(spec->family);
-    if (spec->size > 0) f.setPixelSize(spec->size);
-    f.setWeight(spec->weight == QLatin1String("bold") ? QFont::Bold : QFont::Normal);
-    QApplication::setFont(f);
+    // With the sans stand-in behind the family: a missing family would give the stock
+    // widgets a serif face, or under Wine one whose line height hides a field's text.
+    QApplication::setFont(family_font(spec->family, spec->size > 0 ? spec->size : 14,
+                                      spec->weight == QLatin1String("bold")));
   }
 }
 }  // namespace

@@ -75,8 +75,9 @@ const FontFamilies& _font_families() {
 }
 
 namespace {
-// The faces that stand in where a role's family is missing: Segoe UI on Windows, Tahoma
-// under a bare Wine, the desktop's faces on Linux. Without them Qt falls back to the first
+// The faces that stand in where a role's family is missing: Segoe UI on Windows, DejaVu
+// Sans on Linux and in the test prefixes of Wine (whose own Tahoma renders without its bold
+// face), Tahoma under a bare Wine. Without them Qt falls back to the first
 // face it finds, often a serif one. Asked of the font database itself (what is really
 // there), once it can answer.
 QString first_present(std::initializer_list<const char*> candidates) {
@@ -92,7 +93,7 @@ const QString& stand_in(bool mono) {
   QString& s = mono ? fixed : sans;
   if (s.isEmpty())
     s = mono ? first_present({"Cascadia Mono", "Consolas", "DejaVu Sans Mono", "Liberation Mono", "Courier New"})
-             : first_present({"Segoe UI", "Tahoma", "DejaVu Sans", "Noto Sans", "Liberation Sans", "Arial"});
+             : first_present({"Segoe UI", "DejaVu Sans", "Noto Sans", "Liberation Sans", "Arial", "Tahoma"});
   return s;
 }
 
@@ -105,6 +106,8 @@ QFont make_font(const QString& family, int pixels, bool bold, bool mono = false)
   return f;
 }
 }  // namespace
+
+QFont family_font(const QString& family, int pixels, bool bold) { return make_font(family, pixels, bold); }
 
 QFont FONT(const QString& role, int size, bool mono) {
   TypeRole entry = TYPE_RAMP()[1];  // body

@@ -41,6 +41,8 @@ FontFamilies choose_font_families(const QSet<QString>& installed);
 // A font of a ramp role (an unknown role is body); `size` (pixels) replaces the ramp size
 // when not 0; `mono` gives the monospaced family.
 QFont FONT(const QString& role = QStringLiteral("body"), int size = 0, bool mono = false);
+// A font of `family` with the sans face that stands in where the family is missing.
+QFont family_font(const QString& family, int pixels, bool bold = false);
 // A font for stock widgets, always from the text family, in points.
 QFont tk_font(int points = 10, bool strong = false);
 // Makes the text family the family of the default font (theme table and application).
