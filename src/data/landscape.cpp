@@ -4,13 +4,19 @@
 
 #include "app/constants.h"
 #include "app/texts.h"
+#include "data/code_pages.h"
 #include "data/win_path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSysInfo>
 #include <QXmlStreamReader>
+
+#include <cstring>
+#include <deque>
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -38,8 +44,9 @@ QString attribute(const QXmlStreamAttributes& attrs, QLatin1StringView name, con
 struct FileContent {
   struct Service {
     QString id;
-    LandscapeService record;
-    LandscapeAttributes attrs;  // those that shape the server definition
+    QString name;
+    QString sid;
+    LandscapeAttributes attrs;
   };
   // A workspace, node or item inside a workspace subtree.
   struct TreeNode {
@@ -47,7 +54,7 @@ struct FileContent {
     QString value;  // folder name or service id
     std::vector<int> children;
   };
-  std::vector<Service> services;
+  std::deque<Service> services;
   std::vector<std::pair<QString, LandscapeMessageServer>> msgservers;
   std::vector<std::pair<QString, QString>> routers;
   QStringList includes;
@@ -55,14 +62,24 @@ struct FileContent {
   std::vector<int> workspaces;  // roots in document order, nested ones included
 };
 
-// The attributes of a service that its server definition is made from; the others play
-// no part in it, so they are not copied.
-bool feeds_spec(QStringView name) {
-  return name == QLatin1String("server") || name == QLatin1String("msid") || name == QLatin1String("routerid") ||
-         name == QLatin1String("sncname") || name == QLatin1String("sncop");
-}
+// One text per distinct value: message server and router ids and SNC levels repeat across
+// thousands of services, which then share their text.
+class Interner {
+ public:
+  QString operator()(QStringView v) {
+    if (v.isEmpty()) return {};
+    QString text = v.toString();
+    const auto it = texts_.constFind(text);
+    if (it != texts_.constEnd()) return *it;
+    texts_.insert(text);
+    return text;
+  }
 
-FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs) {
+ private:
+  QSet<QString> texts_;
+};
+
+FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs, Interner& intern) {
   FileContent::Service s;
   QString uuid;
   for (const QXmlStreamAttribute& a : xml_attrs) {
@@ -71,15 +88,21 @@ FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs) {
     if (name == QLatin1String("uuid"))
       uuid = a.value().toString();
     else if (name == QLatin1String("name"))
-      s.record.name = a.value().toString();
+      s.name = a.value().toString();
     else if (name == QLatin1String("systemid"))
-      s.record.sid = a.value().toString();
-    if (feeds_spec(name)) s.attrs.insert(name.toString(), a.value().toString());
+      s.sid = a.value().toString();
+    else if (name == QLatin1String("server"))
+      s.attrs.server = a.value().toString();
+    else if (name == QLatin1String("msid"))
+      s.attrs.msid = intern(a.value());
+    else if (name == QLatin1String("routerid"))
+      s.attrs.routerid = intern(a.value());
+    else if (name == QLatin1String("sncname"))
+      s.attrs.sncname = a.value().toString();
+    else if (name == QLatin1String("sncop"))
+      s.attrs.sncop = intern(a.value());
   }
-  s.id = !uuid.isEmpty() ? uuid : s.record.name + QLatin1Char('|') + s.record.sid;
-  s.record.id = s.id;
-  const QString server = s.attrs.value(QStringLiteral("server"));
-  s.record.server = !server.isEmpty() ? server : s.attrs.value(QStringLiteral("msid"));
+  s.id = !uuid.isEmpty() ? uuid : s.name + QLatin1Char('|') + s.sid;
   return s;
 }
 
@@ -90,29 +113,135 @@ bool is_sapgui(const QXmlStreamAttributes& attrs) {
 
 const QString kNoEntities = QStringLiteral("entity declarations are not allowed");
 
+// The code units of a document as written, for looking at its markup before it is
+// parsed: one, two or four bytes wide, in either byte order. Markup characters are
+// ASCII, so a unit is compared with them whatever the encoding.
+class Units {
+ public:
+  explicit Units(const QByteArray& bytes) : data_(bytes.constData()), bytes_(bytes.size()) {
+    const auto b = [&](qsizetype i) { return i < bytes_ ? static_cast<unsigned char>(data_[i]) : 0x100u; };
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) skip_ = 3;
+    else if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) width_ = 4, skip_ = 4;
+    else if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) width_ = 4, big_ = true, skip_ = 4;
+    else if (b(0) == 0xFF && b(1) == 0xFE) width_ = 2, skip_ = 2;
+    else if (b(0) == 0xFE && b(1) == 0xFF) width_ = 2, big_ = true, skip_ = 2;
+    else if (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0) width_ = 4;
+    else if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') width_ = 4, big_ = true;
+    else if (b(0) == '<' && b(1) == 0) width_ = 2;
+    else if (b(0) == 0 && b(1) == '<') width_ = 2, big_ = true;
+  }
+  explicit Units(const QString& text)
+      : data_(reinterpret_cast<const char*>(text.utf16())), bytes_(text.size() * 2), width_(2),
+        big_(QSysInfo::ByteOrder == QSysInfo::BigEndian) {}
+
+  qsizetype size() const { return (bytes_ - skip_) / width_; }
+  char32_t operator[](qsizetype i) const {
+    const char* p = data_ + skip_ + i * width_;
+    char32_t u = 0;
+    for (int k = 0; k < width_; ++k)
+      u |= char32_t(static_cast<unsigned char>(p[big_ ? width_ - 1 - k : k])) << (8 * k);
+    return u;
+  }
+  bool at(qsizetype i, const char* ascii) const {
+    for (qsizetype k = 0; ascii[k]; ++k)
+      if (i + k >= size() || (*this)[i + k] != char32_t(static_cast<unsigned char>(ascii[k]))) return false;
+    return true;
+  }
+  // Position just after the next `ascii` from i on; size() when there is none.
+  qsizetype after(qsizetype i, const char* ascii) const {
+    const qsizetype n = static_cast<qsizetype>(std::strlen(ascii));
+    for (; i < size(); ++i)
+      if (at(i, ascii)) return i + n;
+    return size();
+  }
+
+ private:
+  const char* data_;
+  qsizetype bytes_;
+  int width_ = 1;
+  bool big_ = false;
+  qsizetype skip_ = 0;
+};
+
+bool is_xml_space(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Position of the first of `stops` from i on that stands outside a quoted literal (which
+// may hold them); size() when there is none.
+qsizetype unquoted(const Units& u, qsizetype i, const char* stops) {
+  char32_t quote = 0;
+  for (; i < u.size(); ++i) {
+    const char32_t c = u[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c != 0 && c < 0x80 && std::strchr(stops, static_cast<char>(c))) {
+      return i;
+    }
+  }
+  return u.size();
+}
+
 // Landscape files declare no entities. The parser expands declared ones with a limit per
 // entity only, and in attribute defaults already while it reads the declarations, so a
-// small file could grow a thousandfold in memory: such a file is refused before parsing.
-// The declaration is looked for in the bytes as written in one-byte encodings and, when
-// the file has NUL bytes, in the two- and four-byte ones.
-bool declares_entities(const QByteArray& bytes) {
-  static const QByteArray decl = QByteArrayLiteral("<!ENTITY");
-  if (bytes.contains(decl)) return true;
-  if (!bytes.contains('\0')) return false;
-  for (const int width : {2, 4})
-    for (const bool big_endian : {false, true}) {
-      QByteArray wide(decl.size() * width, '\0');
-      for (qsizetype i = 0; i < decl.size(); ++i) wide[i * width + (big_endian ? width - 1 : 0)] = decl[i];
-      if (bytes.contains(wide)) return true;
+// small file could grow a thousandfold in memory: a document whose type declaration
+// declares an entity is refused before parsing. Only the prolog is looked at, where that
+// declaration stands; the same letters in a comment or in the document's content are
+// text.
+bool declares_entities(const Units& u) {
+  qsizetype i = 0;
+  while (i < u.size()) {
+    if (is_xml_space(u[i])) {
+      ++i;
+    } else if (u.at(i, "<?")) {
+      i = u.after(i, "?>");
+    } else if (u.at(i, "<!--")) {
+      i = u.after(i + 4, "-->");
+    } else if (u.at(i, "<!DOCTYPE")) {
+      // The name and external id up to the internal subset, if there is one.
+      i = unquoted(u, i + 9, ">[");
+      if (i >= u.size() || u[i] == '>') return false;
+      for (++i; i < u.size();) {
+        if (u.at(i, "<!--")) i = u.after(i + 4, "-->");
+        else if (u.at(i, "<?")) i = u.after(i, "?>");
+        else if (u.at(i, "<!ENTITY")) return true;
+        else if (u.at(i, "<!")) i = unquoted(u, i + 2, ">") + 1;
+        else if (u[i] == ']') return false;
+        else ++i;
+      }
+      return false;
+    } else {
+      return false;  // the root element: the prolog is over
     }
+  }
   return false;
+}
+
+// The encoding named in the XML declaration of a document written in a one-byte
+// encoding; empty when there is none.
+QString declared_encoding(const QByteArray& bytes) {
+  if (!bytes.startsWith("<?xml")) return {};
+  const qsizetype end = bytes.indexOf("?>");
+  if (end < 0) return {};
+  const QByteArray decl = bytes.left(end);
+  qsizetype i = decl.indexOf("encoding");
+  if (i < 0) return {};
+  i += 8;
+  while (i < decl.size() && is_xml_space(static_cast<unsigned char>(decl[i]))) ++i;
+  if (i >= decl.size() || decl[i] != '=') return {};
+  ++i;
+  while (i < decl.size() && is_xml_space(static_cast<unsigned char>(decl[i]))) ++i;
+  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
+  const qsizetype close = decl.indexOf(decl[i], i + 1);
+  if (close < 0) return {};
+  return QString::fromLatin1(decl.mid(i + 1, close - i - 1));
 }
 
 QString parse_error_text(const QXmlStreamReader& r) {
   return QStringLiteral("%1: line %2, column %3").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
 }
 
-FileContent read_file_content(const QString& shown_path, const QString& real_path) {
+FileContent read_file_content(const QString& shown_path, const QString& real_path, Interner& intern) {
   // Devices and pipes may never end (or wait for input): only regular files are read.
   if (const QFileInfo info(real_path); info.exists() && !info.isFile())
     throw LandscapeFileError((QStringLiteral("Not a regular file: ") + shown_path).toStdString());
@@ -122,10 +251,17 @@ FileContent read_file_content(const QString& shown_path, const QString& real_pat
   if (f.error() != QFileDevice::NoError)
     throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
 
-  if (declares_entities(bytes)) throw LandscapeParseError(kNoEntities.toStdString());
+  // The parser of the Windows build knows no code pages, so those that SAP Logon files
+  // declare are decoded here, alike on every build; the parser then reads the text as
+  // given and passes over the declared name.
+  const std::optional<QString> text = decode_code_page(declared_encoding(bytes), bytes);
+  if (text ? declares_entities(Units(*text)) : declares_entities(Units(bytes)))
+    throw LandscapeParseError(kNoEntities.toStdString());
 
   FileContent out;
-  QXmlStreamReader r(bytes);
+  QXmlStreamReader r;
+  if (text) r.addData(*text);
+  else r.addData(bytes);
   r.setEntityExpansionLimit(kEntityExpansionLimit);
   // Per open element: the tree node it is when it can hold folders and items, else -1.
   std::vector<int> frames;
@@ -150,7 +286,7 @@ FileContent read_file_content(const QString& shown_path, const QString& real_pat
     const int parent = frames.empty() ? -1 : frames.back();
     int frame = -1;
     if (name == QLatin1String("Service")) {
-      if (is_sapgui(attrs)) out.services.push_back(read_service(attrs));
+      if (is_sapgui(attrs)) out.services.push_back(read_service(attrs, intern));
     } else if (name == QLatin1String("Messageserver")) {
       const QString uuid = attribute(attrs, QLatin1StringView("uuid"));
       if (!uuid.isEmpty())
@@ -191,29 +327,40 @@ class Reader {
   LandscapeRead run(const QString& path) {
     load_file(win_path::to_backslashes(path), 0);
 
+    // The records and their specs only now, when every message server and router is known.
+    // The list is made at its final size, and each staged service goes as soon as it is
+    // in, so that the two are never both whole.
     LandscapeRead out;
-    out.services.reserve(static_cast<qsizetype>(services_.size()));
-    for (auto& s : services_) {
-      s.record.spec = landscape_spec(s.attrs, msgservers_, routers_);
-      s.attrs = {};
-      out.service_index.insert(s.record.id, out.services.size());
-      out.services.push_back(std::move(s.record));
+    out.services.reserve(static_cast<qsizetype>(staged_.size()));
+    while (!staged_.empty()) {
+      FileContent::Service& s = staged_.front();
+      LandscapeService& record = out.services.emplace_back();
+      record.id = std::move(s.id);
+      record.name = std::move(s.name);
+      record.sid = std::move(s.sid);
+      record.server = !s.attrs.server.isEmpty() ? s.attrs.server : s.attrs.msid;
+      record.spec = landscape_spec(s.attrs, msgservers_, routers_);
+      staged_.pop_front();
     }
+    out.service_index = std::move(index_);
 
-    QSet<QString> filed;
+    // Kept items share the text of their service's id.
+    std::vector<bool> filed(static_cast<size_t>(out.services.size()), false);
     for (Folder& folder : folders_) {
+      folder.seen = {};
       QStringList kept;
       kept.reserve(folder.items.size());
-      for (const QString& id : std::as_const(folder.items))
-        if (out.service_index.contains(id)) {
-          kept << id;
-          filed.insert(id);
-        }
+      for (const QString& id : std::as_const(folder.items)) {
+        const auto it = out.service_index.constFind(id);
+        if (it == out.service_index.constEnd()) continue;
+        kept << out.services[*it].id;
+        filed[static_cast<size_t>(*it)] = true;
+      }
       folder.items = std::move(kept);
     }
     QStringList unfiled;
-    for (const LandscapeService& s : std::as_const(out.services))
-      if (!filed.contains(s.id)) unfiled << s.id;
+    for (qsizetype i = 0; i < out.services.size(); ++i)
+      if (!filed[static_cast<size_t>(i)]) unfiled << out.services[i].id;
     if (!unfiled.isEmpty()) {
       const int nf = add_path(FolderPath{NO_FOLDER});
       folders_[static_cast<size_t>(nf)].items += unfiled;
@@ -234,10 +381,6 @@ class Reader {
     QStringList items;
     QSet<QString> seen;
   };
-  struct RawService {
-    LandscapeService record;
-    LandscapeAttributes attrs;
-  };
 
   QString real_path(const QString& p) const {
     if (map_path_) return map_path_(p);
@@ -251,13 +394,14 @@ class Reader {
     if (visited_.contains(key) || depth > LANDSCAPE_MAX_DEPTH) return;
     visited_.insert(key);
 
-    FileContent content = read_file_content(p, real_path(p));
+    FileContent content = read_file_content(p, real_path(p), intern_);
 
     for (FileContent::Service& s : content.services) {
-      if (ids_.contains(s.id)) continue;  // the first service read under an id wins
-      ids_.insert(s.id);
-      services_.push_back({std::move(s.record), std::move(s.attrs)});
+      if (index_.contains(s.id)) continue;  // the first service read under an id wins
+      index_.insert(s.id, static_cast<qsizetype>(staged_.size()));
+      staged_.push_back(std::move(s));
     }
+    content.services = {};
     for (auto& [uuid, ms] : content.msgservers) msgservers_.insert(uuid, ms);
     for (auto& [uuid, router] : content.routers) routers_.insert(uuid, router);
     for (int root : content.workspaces) walk(content, root);
@@ -327,8 +471,9 @@ class Reader {
   const LandscapePathMap& map_path_;
   const QString cwd_;
   QSet<QString> visited_;
-  QSet<QString> ids_;
-  std::vector<RawService> services_;
+  std::deque<FileContent::Service> staged_;  // every service read, in reading order
+  QHash<QString, qsizetype> index_;          // id to its position in staged_
+  Interner intern_;
   LandscapeMessageServers msgservers_;
   LandscapeRouters routers_;
   std::vector<Folder> folders_;

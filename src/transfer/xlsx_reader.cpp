@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -357,7 +358,7 @@ XlsxCell make_cell(const QString& type, const QString& value, bool has_value, co
 }
 
 std::vector<XlsxRow> read_sheet(Archive& zip, const QString& part, const std::vector<QString>& shared, Cap& cells) {
-  std::vector<XlsxRow> rows;
+  std::vector<std::vector<XlsxRow::Entry>> rows;
   auto dev = zip.open(part);
   if (!dev) fail(QStringLiteral("no worksheet"));
   QXmlStreamReader xml(dev.get());
@@ -376,10 +377,8 @@ std::vector<XlsxRow> read_sheet(Archive& zip, const QString& part, const std::ve
       if (n > kMaxRow) fail(QStringLiteral("damaged row number"));
       row_number = n;
       column = 0;
-      if (static_cast<std::int64_t>(rows.size()) < n) {
-        cells.take(n - static_cast<std::int64_t>(rows.size()));
-        rows.resize(static_cast<std::size_t>(n));
-      }
+      // Empty rows cost a small record each, at most a million of them.
+      if (static_cast<std::int64_t>(rows.size()) < n) rows.resize(static_cast<std::size_t>(n));
       continue;
     }
     if (xml.name() != QLatin1String("c")) continue;
@@ -419,18 +418,14 @@ std::vector<XlsxRow> read_sheet(Archive& zip, const QString& part, const std::ve
     }
     XlsxCell cell = make_cell(type, value, has_value, inline_text, has_inline, shared);
     if (cell.is_none()) continue;
-    if (static_cast<std::int64_t>(rows.size()) < r) {
-      cells.take(r - static_cast<std::int64_t>(rows.size()));
-      rows.resize(static_cast<std::size_t>(r));
-    }
-    XlsxRow& row = rows[static_cast<std::size_t>(r - 1)];
-    if (static_cast<std::int64_t>(row.size()) < c) {
-      cells.take(c - static_cast<std::int64_t>(row.size()));
-      row.resize(static_cast<std::size_t>(c));
-    }
-    row[static_cast<std::size_t>(c - 1)] = std::move(cell);
+    cells.take(1);
+    if (static_cast<std::int64_t>(rows.size()) < r) rows.resize(static_cast<std::size_t>(r));
+    rows[static_cast<std::size_t>(r - 1)].push_back({static_cast<std::size_t>(c - 1), std::move(cell)});
   }
-  return rows;
+  std::vector<XlsxRow> out;
+  out.reserve(rows.size());
+  for (auto& entries : rows) out.emplace_back(std::move(entries));
+  return out;
 }
 
 QString office_document(Archive& zip) {
@@ -440,6 +435,43 @@ QString office_document(Archive& zip) {
 }
 
 }  // namespace
+
+XlsxRow::XlsxRow(std::initializer_list<XlsxCell> cells) {
+  for (const XlsxCell& cell : cells) push_back(cell);
+}
+
+XlsxRow::XlsxRow(std::vector<Entry> entries) : cells_(std::move(entries)) {
+  const auto by_column = [](const Entry& a, const Entry& b) { return a.column < b.column; };
+  // Sheets list their cells left to right; only a row given otherwise costs a sort.
+  bool ordered = true;
+  for (std::size_t i = 1; i < cells_.size() && ordered; ++i) ordered = cells_[i - 1].column < cells_[i].column;
+  if (!ordered) {
+    std::stable_sort(cells_.begin(), cells_.end(), by_column);
+    // Of equal columns the last given stays: keep the last of every run.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      if (i + 1 < cells_.size() && cells_[i + 1].column == cells_[i].column) continue;
+      if (kept != i) cells_[kept] = std::move(cells_[i]);
+      ++kept;
+    }
+    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(kept), cells_.end());
+  }
+  cells_.erase(std::remove_if(cells_.begin(), cells_.end(), [](const Entry& e) { return e.cell.is_none(); }),
+               cells_.end());
+  width_ = cells_.empty() ? 0 : cells_.back().column + 1;
+}
+
+void XlsxRow::push_back(XlsxCell cell) {
+  if (!cell.is_none()) cells_.push_back({width_, std::move(cell)});
+  ++width_;
+}
+
+const XlsxCell& XlsxRow::operator[](std::size_t column) const {
+  static const XlsxCell none;
+  const auto it = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                   [](const Entry& e, std::size_t c) { return e.column < c; });
+  return it != cells_.end() && it->column == column ? it->cell : none;
+}
 
 QString xlsx_number_text(double value) {
   if (std::isnan(value)) return QStringLiteral("nan");

@@ -38,7 +38,7 @@ QByteArray rows_xml(int rows) {
 }
 
 TEST(XlsxLimits, PartsAndCellsOverTheCaps) {
-  const QByteArray sheet = rows_xml(2000);  // about 52 KB unpacked, 4000 cell slots
+  const QByteArray sheet = rows_xml(2000);  // about 52 KB unpacked, 2000 cells
   const QByteArray bytes = test::make_workbook(sheet);
   EXPECT_EQ(refusal(bytes, {}), "(read)");
 
@@ -47,7 +47,10 @@ TEST(XlsxLimits, PartsAndCellsOverTheCaps) {
   XlsxLimits small_total;
   small_total.max_total_bytes = 30'000;
   XlsxLimits few_cells;
-  few_cells.max_cells = 3'999;
+  few_cells.max_cells = 1'999;
+  XlsxLimits enough_cells;
+  enough_cells.max_cells = 2'000;
+  EXPECT_EQ(refusal(bytes, enough_cells), "(read)");
 
   // The directory tells the truth, then it understates the sheet's size: both refused.
   QByteArray lying = bytes;
@@ -57,26 +60,60 @@ TEST(XlsxLimits, PartsAndCellsOverTheCaps) {
     EXPECT_EQ(refusal(*b, small_total), "the workbook is too large to read");
     EXPECT_EQ(refusal(*b, few_cells), "the workbook is too large to read");
   }
-  // A row far down costs its empty rows too.
-  EXPECT_EQ(refusal(test::make_workbook("<row r=\"5000\"><c><v>1</v></c></row>"), few_cells),
-            "the workbook is too large to read");
   // Shared strings count as cells.
   QByteArray items;
-  for (int i = 0; i < 4000; ++i) items += "<si><t>s</t></si>";
+  for (int i = 0; i < 2000; ++i) items += "<si><t>s</t></si>";
   EXPECT_EQ(refusal(test::make_workbook("<row><c t=\"s\"><v>0</v></c></row>", items), few_cells),
             "the workbook is too large to read");
 
-  // The team reader passes the refusal on; the dialog shows it with the read error.
+  // The team reader passes a refusal on; the dialog shows it with the read error.
   const QString path = QDir(test::temp_dir()).filePath("lying.xlsx");
-  QByteArray wide;  // each row reaches column ZZ: 703 slots, so 3,000 rows pass 2 million
-  for (int r = 1; r <= 3000; ++r) wide += "<row><c r=\"ZZ" + QByteArray::number(r) + "\"><v>1</v></c></row>";
-  test::write_file(path, test::make_workbook(wide));
+  test::write_file(path, test::make_workbook("<row><c><v>7</v></c><c><v>1 2</v></c></row>"));
   try {
     read_team_sheet(path);
     ADD_FAILURE() << "read";
   } catch (const std::exception& e) {
-    EXPECT_EQ(team_read_error_text(e), T("team_err_read", {{"e", "the workbook is too large to read"}}));
+    EXPECT_EQ(team_read_error_text(e), T("team_err_read", {{"e", "damaged number cell"}}));
   }
+}
+
+TEST(XlsxLimits, CellsFarRightOrFarDownCostOnlyThemselves) {
+  // 200 rows with a note in the last column, XFD: 3.3 million cells if the gaps counted.
+  QByteArray sheet = "<row><c t=\"inlineStr\"><is><t>Consultant</t></is></c><c t=\"inlineStr\"><is><t>SID</t></is></c>"
+                     "<c r=\"XFD1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>";
+  for (int r = 2; r <= 200; ++r)
+    sheet += "<row><c t=\"inlineStr\"><is><t>C" + QByteArray::number(r) + "</t></is></c><c t=\"inlineStr\"><is><t>PRD</t></is></c>"
+             "<c r=\"XFD" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+  const QByteArray bytes = test::make_workbook(sheet);
+  EXPECT_LT(bytes.size(), 10'000);
+  const QString path = QDir(test::temp_dir()).filePath("far_right.xlsx");
+  test::write_file(path, bytes);
+  const TeamSheet team = read_team_sheet(path);
+  EXPECT_TRUE(team.errors.isEmpty());
+  ASSERT_EQ(team.rows.size(), 199u);
+  EXPECT_EQ(team_value(team.rows.back(), "consultant"), "C200");
+
+  XlsxLimits exact;
+  exact.max_cells = 600;
+  const auto rows = read_first_worksheet_data(bytes, exact);
+  ASSERT_EQ(rows.size(), 200u);
+  EXPECT_EQ(rows[199].size(), 16384u);
+  EXPECT_EQ(rows[199][16383].text, "200");
+  EXPECT_TRUE(rows[199][100].is_none());
+  exact.max_cells = 599;
+  EXPECT_EQ(refusal(bytes, exact), "the workbook is too large to read");
+
+  // The last row of the sheet, and cells given out of order or twice: the last one counts.
+  const auto far = read_first_worksheet_data(
+      test::make_workbook("<row r=\"1048576\"><c r=\"C1048576\"><v>3</v></c><c r=\"A1048576\"><v>1</v></c>"
+                          "<c r=\"C1048576\"><v>4</v></c></row>"),
+      exact);
+  ASSERT_EQ(far.size(), 1048576u);
+  EXPECT_TRUE(far[0].empty());
+  ASSERT_EQ(far.back().cells().size(), 2u);
+  EXPECT_EQ(far.back()[0].text, "1");
+  EXPECT_EQ(far.back()[2].text, "4");
+  EXPECT_EQ(far.back().size(), 3u);
 }
 
 // A sheet part of 1 GiB that deflates to about a megabyte: an XML element repeated.
