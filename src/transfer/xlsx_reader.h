@@ -2,7 +2,8 @@
 // A small reader of XLSX workbooks: the cell values of the first worksheet, in workbook
 // order, as the file stores them (cached results for formulas). Workbooks come from
 // outside, so every part is inflated under a size cap that is checked against the ZIP
-// directory and again while inflating, and the number of cells is capped too.
+// directory and again while inflating, its markup is checked before the XML parser reads
+// it, and the number of cells is capped too.
 #include <QByteArray>
 #include <QString>
 
@@ -27,6 +28,12 @@ struct XlsxLimits {
   std::int64_t max_part_bytes = std::int64_t{64} << 20;    // one unpacked part
   std::int64_t max_total_bytes = std::int64_t{256} << 20;  // all parts read, unpacked
   std::int64_t max_cells = 2'000'000;                      // cells holding a value, shared strings included
+  // Markup the XML parser would take time out of all proportion for: one start tag's
+  // length in characters, the attributes of one element, the namespace declarations in
+  // scope at once. Real workbooks stay far below.
+  std::int64_t max_tag_length = std::int64_t{1} << 20;
+  std::int64_t max_attributes = 64;
+  std::int64_t max_namespaces = 64;
 };
 
 struct XlsxCell {

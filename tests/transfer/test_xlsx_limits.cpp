@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -114,6 +115,90 @@ TEST(XlsxLimits, CellsFarRightOrFarDownCostOnlyThemselves) {
   EXPECT_EQ(far.back()[0].text, "1");
   EXPECT_EQ(far.back()[2].text, "4");
   EXPECT_EQ(far.back().size(), 3u);
+}
+
+// A workbook whose sheet part is exactly the given bytes.
+QByteArray workbook_with_sheet(const QByteArray& sheet_part) {
+  test::ZipMembers parts = test::workbook_parts(
+      "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "Target=\"worksheets/sheet1.xml\"/>");
+  parts.push_back({"xl/worksheets/sheet1.xml", sheet_part});
+  return test::make_zip(parts);
+}
+
+// `count` attributes named prefix0, prefix1, ...
+QByteArray attributes(int count, const char* prefix = "a", int from = 0) {
+  QByteArray out;
+  for (int i = from; i < from + count; ++i) out += QByteArray(" ") + prefix + QByteArray::number(i) + "=\"u\"";
+  return out;
+}
+
+TEST(XlsxLimits, ElementsTheParserWouldTakeMinutesForAreRefused) {
+  const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const auto sheet = [&](const QByteArray& root_attributes, const QByteArray& data, const char* encoding = "UTF-8") {
+    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?><worksheet " + main + root_attributes +
+           "><sheetData>" + data + "</sheetData></worksheet>";
+  };
+  const QByteArray cell = "<row><c r=\"A1\"><v>7</v></c></row>";
+  const QByteArray ns = " xmlns:p";
+  struct Case {
+    const char* what;
+    QByteArray part;
+    const char* refusal;  // nullptr: read
+  };
+  const std::vector<Case> cases = {
+      // 40,000 attributes in about 90 KB of workbook: seconds in the parser, minutes at 200,000.
+      {"40,000 attributes", sheet("", "<row><c r=\"A1\"" + attributes(40'000) + "><v>7</v></c></row>"),
+       "an element with too many attributes"},
+      {"64 attributes", sheet("", "<row><c r=\"A1\"" + attributes(63) + "><v>7</v></c></row>"), nullptr},
+      {"65 attributes", sheet("", "<row><c r=\"A1\"" + attributes(64) + "><v>7</v></c></row>"),
+       "an element with too many attributes"},
+      // Declarations count while in scope: nested they add up, side by side they do not.
+      {"declarations nested", sheet(attributes(40, ns), "<row" + attributes(24, ns, 40) + ">" + "<c r=\"A1\"><v>7</v></c></row>"),
+       "too many namespace declarations"},
+      {"declarations side by side",
+       sheet(attributes(39, ns), "<row" + attributes(24, ns, 40) + "><c r=\"A1\"><v>7</v></c></row><row" +
+                                     attributes(24, ns, 40) + "/><row" + attributes(24, ns, 40) + "/>"),
+       nullptr},
+      // '>', '=' and whole tags inside quotes, comments, CDATA and instructions are no markup.
+      {"markup in values, comments, CDATA and instructions",
+       sheet(" x=\"a>b" + QByteArray(200, '=') + "\" y='\">'",
+             "<!-- <c" + attributes(100) + "> --><?pi" + attributes(100) + "?><row><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<c" +
+                 attributes(100) + ">]]></t></is></c></row>"),
+       nullptr},
+      {"a document type declaration", "<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet " + main + "/>",
+       "a document type declaration"},
+      // Parsed in another encoding than the bytes' layout shows, the part would escape the check.
+      {"UTF-7 declared", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-worksheet/+AD4-", "an unsupported encoding"},
+      {"UTF-16 declared on UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"utf-16\"?><worksheet/>", "an unsupported encoding"},
+  };
+  for (const Case& c : cases) {
+    const QString expected = c.refusal ? "damaged part xl/worksheets/sheet1.xml: " + QString::fromLatin1(c.refusal) : "(read)";
+    EXPECT_EQ(refusal(workbook_with_sheet(c.part), {}).toStdString(), expected.toStdString()) << c.what;
+  }
+
+  // UTF-16 parts are checked in their own units.
+  QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  for (const int count : {63, 64}) {
+    const QByteArray part =
+        utf16(QString::fromLatin1(sheet("", "<row><c r=\"A1\"" + attributes(count) + "><v>7</v></c></row>", "UTF-16")));
+    EXPECT_EQ(refusal(workbook_with_sheet(part), {}).toStdString(),
+              count == 63 ? "(read)" : "damaged part xl/worksheets/sheet1.xml: an element with too many attributes");
+  }
+  const auto read =
+      read_first_worksheet_data(workbook_with_sheet(QByteArray(utf16(QString::fromLatin1(sheet("", cell, "UTF-16"))))));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0][0].text, "7");
+
+  // A start tag is capped in length too, a long value in text is not.
+  XlsxLimits short_tags;
+  short_tags.max_tag_length = 1000;
+  const QByteArray long_value = "<row><c r=\"A1\" x=\"" + QByteArray(990, 'x') + "\"><v>7</v></c></row>";
+  EXPECT_EQ(refusal(workbook_with_sheet(sheet("", long_value)), short_tags),
+            "damaged part xl/worksheets/sheet1.xml: an overlong start tag");
+  const QByteArray long_text = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(5000, 'x') + "</t></is></c></row>";
+  EXPECT_EQ(refusal(workbook_with_sheet(sheet("", long_text)), short_tags), "(read)");
 }
 
 // A sheet part of 1 GiB that deflates to about a megabyte: an XML element repeated.

@@ -61,10 +61,34 @@ TEST_F(ShellTest, OpensAtTheStoredGeometryOrTheDefault) {
     }
     open();
     EXPECT_EQ(window->size(), c.size) << c.name << " screen " << screen.width() << "x" << screen.height();
-    if (c.corner) EXPECT_EQ(window->pos(), *c.corner) << c.name;
-    if (c.stored == "1100x750+40+30") EXPECT_EQ(current_geometry(window.get()), "1100x750+40+30");
+    if (c.corner) {
+      EXPECT_EQ(window->pos(), *c.corner) << c.name;
+    }
+    if (c.stored == "1100x750+40+30") {
+      EXPECT_EQ(current_geometry(window.get()), "1100x750+40+30");
+    }
     window->resize(600, 400);
     EXPECT_EQ(window->size(), QSize(1040, 730)) << c.name;
+    window.reset();
+  }
+}
+
+TEST_F(ShellTest, ClosedMaximisedOrMinimisedItKeepsTheNormalGeometry) {
+  for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+    QFile::remove(path);
+    {
+      ConfigStore s(path);
+      s.set_setting("geometry", "1100x750+40+30");
+      s.save();
+    }
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString normal = current_geometry(window.get());
+    window->setWindowState(state);
+    QTest::qWait(50);
+    window->on_close();
+    EXPECT_EQ(QString::fromStdString(on_disk()["settings"]["geometry"].get<std::string>()), normal) << state;
     window.reset();
   }
 }
@@ -103,6 +127,12 @@ TEST_F(ShellTest, TheSixKeysWorkWhereverTheFocusIsInTheWindow) {
   QTest::keyClick(window->search, Qt::Key_F10);
   EXPECT_EQ(log, (QStringList{"new connection", "import ?", "reload", "help", "main menu"}));
   tree->removeEventFilter(&counter);
+
+  // A failing command is reported, not thrown into the event loop.
+  list->fail_reload = true;
+  QTest::keyClick(tree, Qt::Key_F5);
+  EXPECT_EQ(window->status_line().text(), "Error: landscape locked");
+  EXPECT_TRUE(window->status_line().error());
 }
 
 TEST_F(ShellTest, SearchBoxKeysGoToTheList) {
