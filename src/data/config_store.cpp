@@ -396,7 +396,7 @@ Json& ConfigStore::update_profile(const QString& cid, const Json& fields) {
   return p;
 }
 
-void ConfigStore::take_in_changes() {
+void ConfigStore::check_unchanged() {
   const platform::FileStat st = ops_.stat(path_);
   if (!st.exists) return;  // nothing on disk that anyone could lose
   QByteArray bytes;
@@ -407,21 +407,36 @@ void ConfigStore::take_in_changes() {
   }
   if (known_.exists && bytes.size() == known_.size && hash_bytes(bytes) == known_.hash) return;
 
-  // Another instance saved since this store last read or wrote the file: keep its content.
-  Sections s;
+  // Another instance saved since this store last read or wrote the file. Memory stays as
+  // it is: callers hold references into it, and the unsaved change is the user's.
   try {
-    s = parse_document(bytes);
+    (void)parse_document(bytes);
   } catch (const LoadFailure& f) {
     // What is there now cannot be read: keep a copy of it, then this store's data is the
     // best there is and may replace it.
     if (!back_up()) throw StoreError(T(QStringLiteral("err_json_changed_unreadable"), {{QStringLiteral("e"), f.text}}));
     return;
   }
+  throw DataFileChanged(T(QStringLiteral("warn_json_changed")));
+}
+
+void ConfigStore::reload() {
+  const platform::FileStat st = ops_.stat(path_);
+  if (!st.exists) return;
+  QByteArray bytes;
+  Sections s;
+  try {
+    bytes = ops_.read(path_);
+    s = parse_document(bytes);
+  } catch (const platform::FileError& e) {
+    throw StoreError(e.text());
+  } catch (const LoadFailure& f) {
+    throw StoreError(f.text);
+  }
   replace_settings(std::move(s.settings));
   profiles_ = std::move(s.profiles);
   connections_ = std::move(s.connections);
   known_ = Identity{true, bytes.size(), st.mtime_ms, hash_bytes(bytes)};
-  throw DataFileChanged(T(QStringLiteral("warn_json_changed")));
 }
 
 void ConfigStore::write_now() {
@@ -452,7 +467,7 @@ void ConfigStore::write_now() {
 
 void ConfigStore::save() {
   if (held_) throw StoreError(T(QStringLiteral("err_json_held")));
-  take_in_changes();
+  check_unchanged();
   write_now();
 }
 
@@ -470,6 +485,7 @@ bool ConfigStore::save_merging(const std::function<void()>& apply) {
     save();
     return false;
   } catch (const DataFileChanged&) {
+    reload();
     apply();
     save();
     return true;

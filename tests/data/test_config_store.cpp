@@ -253,31 +253,56 @@ TEST(ConfigStoreSave, FailureLeavesOldFileAndNoTemporaryFile) {
   }
 }
 
-TEST(ConfigStoreSave, TwoInstancesDoNotUndoEachOther) {
+TEST(ConfigStoreSave, RefusedSaveKeepsMemoryAndReferences) {
   const QString path = data_path(test::temp_dir());
+  {
+    ConfigStore seed(path);
+    seed.update_profile("cid-1", {{"name", "old"}});
+    seed.save();
+  }
   ConfigStore a(path);
   ConfigStore b(path);
-
   a.set_setting("theme", "light");
   a.save();
-  b.update_profile("cid-1", {{"favorite", true}});
-  EXPECT_THROW(b.save(), DataFileChanged);
-  EXPECT_EQ(b.setting_text("theme"), QStringLiteral("light")) << "the other instance's data is taken in";
-  EXPECT_EQ(b.find_profile("cid-1"), nullptr) << "the unsaved change is gone and must be made again";
-  EXPECT_FALSE(test::read_file(path).contains("cid-1"));
+  const QByteArray after_a = test::read_file(path);
 
+  Json* held = b.find_profile("cid-1");
+  ASSERT_NE(held, nullptr);
+  Json& changed = b.update_profile("cid-1", {{"favorite", true}});
+  b.set_setting("ui_lang", "de");
+  EXPECT_THROW(b.save(), DataFileChanged);
+  // Both references still point into the live document (a swapped-in document would
+  // leave them dangling), and the unsaved change is still there.
+  EXPECT_EQ((*held)["favorite"], Json(true));
+  EXPECT_EQ(&changed, b.find_profile("cid-1"));
+  EXPECT_EQ(b.setting_text("ui_lang"), QStringLiteral("de"));
+  EXPECT_EQ(b.setting_text("theme"), QStringLiteral("dark")) << "nothing taken in behind the caller's back";
+  EXPECT_THROW(b.save(), DataFileChanged) << "still refused until reloaded";
+  EXPECT_EQ(test::read_file(path), after_a);
+
+  b.reload();
+  EXPECT_EQ(b.setting_text("theme"), QStringLiteral("light"));
+  EXPECT_FALSE(b.profile("cid-1").contains("favorite"));
   b.update_profile("cid-1", {{"favorite", true}});
   b.save();
   b.save();  // its own save is no foreign change
+  ConfigStore check(path);
+  EXPECT_EQ(check.setting_text("theme"), QStringLiteral("light"));
+  EXPECT_EQ(check.profile("cid-1")["favorite"], Json(true));
+}
 
-  // Closing: only the geometry goes on top of whatever the other instance saved.
+TEST(ConfigStoreSave, SaveMergingReappliesOnTopOfTheOtherInstance) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore a(path);
+  ConfigStore b(path);
   b.set_setting("ui_lang", "en");
+  b.update_profile("cid-1", {{"favorite", true}});
   b.save();
+  // Closing: only the geometry goes on top of whatever the other instance saved.
   EXPECT_TRUE(a.save_merging([&] { a.set_setting("geometry", "900x700+10+20"); }));
   ConfigStore check(path);
   EXPECT_EQ(check.setting_text("geometry"), QStringLiteral("900x700+10+20"));
   EXPECT_EQ(check.setting_text("ui_lang"), QStringLiteral("en"));
-  EXPECT_EQ(check.setting_text("theme"), QStringLiteral("light"));
   EXPECT_NE(check.find_profile("cid-1"), nullptr);
   EXPECT_FALSE(a.save_merging([&] { a.set_setting("geometry", "1000x700"); }));
 }
@@ -290,7 +315,18 @@ TEST(ConfigStoreSave, ChangeOfSameSizeAndTimeIsNoticed) {
   test::write_file(path, R"({"settings": {"theme": "dark2"}})");
   set_mtime(path, kOldTime);
   EXPECT_THROW(store.save(), DataFileChanged);
+  EXPECT_EQ(store.setting_text("theme"), QStringLiteral("dark1"));
+  store.reload();
   EXPECT_EQ(store.setting_text("theme"), QStringLiteral("dark2"));
+}
+
+TEST(ConfigStoreSave, ReloadOfAnUnreadableFileKeepsMemory) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore store(path);
+  store.set_setting("theme", "light");
+  test::write_file(path, "{cut");
+  EXPECT_THROW(store.reload(), StoreError);
+  EXPECT_EQ(store.setting_text("theme"), QStringLiteral("light"));
 }
 
 TEST(ConfigStoreSave, FileMadeUnreadableMeanwhileIsBackedUpFirst) {
