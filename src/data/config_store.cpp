@@ -11,7 +11,9 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace kelmarin {
 
@@ -254,6 +256,13 @@ std::string format_document(const Json& doc) {
 
 // ---- ConfigStore ---------------------------------------------------------------------
 
+namespace {
+using std::chrono::milliseconds;
+// Another instance's save takes a fraction of a second; one that holds the lock longer is
+// stuck, and the save fails like any other instead of freezing the window.
+constexpr milliseconds kLockWait{3000};
+}  // namespace
+
 ConfigStore::ConfigStore(const QString& path) : ConfigStore(path, platform::real_file_ops()) {}
 
 ConfigStore::ConfigStore(const QString& path, platform::FileOps& ops) : path_(path), ops_(ops) { load(); }
@@ -467,6 +476,14 @@ void ConfigStore::write_now() {
 
 void ConfigStore::save() {
   if (held_) throw StoreError(T(QStringLiteral("err_json_held")));
+  // Check and replace as one step: another instance's save cannot slip in between.
+  std::unique_ptr<platform::HeldLock> lock;
+  try {
+    lock = ops_.lock(lock_path(), kLockWait);
+  } catch (const platform::FileError& e) {
+    throw StoreError(e.text());
+  }
+  if (!lock) throw StoreError(T(QStringLiteral("err_json_busy")));
   check_unchanged();
   write_now();
 }

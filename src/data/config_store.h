@@ -114,6 +114,7 @@ class ConfigStore {
     std::size_t hash = 0;
   };
   void load();
+  QString lock_path() const { return path_ + QStringLiteral(".lock"); }
   void write_now();
   void check_unchanged();
   std::optional<QString> back_up();

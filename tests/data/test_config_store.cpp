@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -39,6 +42,27 @@ QDateTime mtime(const QString& path) { return QFileInfo(path).lastModified(); }
 
 QStringList temp_files(const QString& dir) {
   return QDir(dir).entryList({QStringLiteral(".sap_profiles_*.tmp")}, QDir::Files | QDir::Hidden);
+}
+
+QString store_saver() {
+  const QString base = test::test_tools_dir() + QStringLiteral("/store_saver");
+  return QFileInfo::exists(base + QStringLiteral(".exe")) ? base + QStringLiteral(".exe") : base;
+}
+
+// Starts another instance saving `count` settings named after `name`, each rename held for
+// `hold_ms`.
+void start_saver(QProcess& p, const QString& path, const QString& name, int count, int hold_ms) {
+  p.start(store_saver(), {path, name, QString::number(count), QString::number(hold_ms)});
+  ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
+}
+
+// Reads the other instance's output until `line` has come (or it ended).
+bool wait_for_line(QProcess& p, QByteArray& out, const QByteArray& line) {
+  while (!out.contains(line)) {
+    if (!p.waitForReadyRead(20000)) return out.contains(line);
+    out += p.readAllStandardOutput();
+  }
+  return true;
 }
 
 Json empty_doc() { return Json::parse(R"({"settings": {}, "profiles": {}, "connections": {}})"); }
@@ -348,6 +372,75 @@ TEST(ConfigStoreSave, FileMadeUnreadableMeanwhileIsBackedUpFirst) {
 
   store.save();
   EXPECT_EQ(test::read_file(path + QStringLiteral(".bak")), QByteArray("{cut short"));
+  EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("light"));
+}
+
+TEST(ConfigStoreInstances, SaveDuringAnotherInstancesHeldRenameIsRefused) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore mine(path);
+  QProcess other;
+  start_saver(other, path, QStringLiteral("other"), 1, 1500);
+  QByteArray out;
+  ASSERT_TRUE(wait_for_line(other, out, "holding"));
+  mine.set_setting("mine", 1);
+  bool reported_saved = false;
+  try {
+    mine.save();
+    reported_saved = true;
+  } catch (const DataFileChanged&) {
+  }
+  ASSERT_TRUE(other.waitForFinished(20000));
+  out += other.readAllStandardOutput();
+  EXPECT_TRUE(out.contains("saved other-0")) << out.toStdString();
+  EXPECT_FALSE(reported_saved) << "the check ran before the other instance's rename";
+  ConfigStore check(path);
+  EXPECT_EQ(check.get_setting("other-0", Json()), Json(0));
+  if (reported_saved) {
+    EXPECT_EQ(check.get_setting("mine", Json()), Json(1)) << "a reported save was lost";
+  }
+}
+
+TEST(ConfigStoreInstances, NoReportedSaveIsLost) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore(path).save();
+  constexpr int kProcs = 3, kSaves = 15;
+  QProcess procs[kProcs];
+  for (int i = 0; i < kProcs; ++i) start_saver(procs[i], path, QStringLiteral("p%1").arg(i), kSaves, 5);
+  std::set<std::string> saved;
+  for (QProcess& p : procs) {
+    ASSERT_TRUE(p.waitForFinished(120000));
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+      const QByteArray l = line.trimmed();
+      if (l.startsWith("saved ")) saved.insert(l.mid(6).toStdString());
+      else EXPECT_TRUE(l.isEmpty() || l == "holding") << l.toStdString();
+    }
+  }
+  EXPECT_EQ(saved.size(), std::size_t(kProcs * kSaves));
+  ConfigStore check(path);
+  for (const std::string& key : saved) EXPECT_TRUE(check.get_setting(QString::fromStdString(key), Json()).is_number()) << key;
+  EXPECT_TRUE(temp_files(QFileInfo(path).path()).isEmpty());
+}
+
+TEST(ConfigStoreInstances, LockHeldTooLongFailsTheSaveWithoutWaitingForever) {
+  const QString path = data_path(test::temp_dir());
+  FaultyFileOps ops;
+  ops.lock_wait = std::chrono::milliseconds(200);
+  ConfigStore store(path, ops);
+  const QByteArray before = test::read_file(path);
+  store.set_setting("theme", "light");
+  {
+    auto held = platform::real_file_ops().lock(path + QStringLiteral(".lock"), std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    try {
+      store.save();
+      ADD_FAILURE() << "saved while another held the lock";
+    } catch (const DataFileChanged&) {
+      ADD_FAILURE() << "nothing changed";
+    } catch (const StoreError&) {
+    }
+    EXPECT_EQ(test::read_file(path), before);
+  }
+  store.save();
   EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("light"));
 }
 

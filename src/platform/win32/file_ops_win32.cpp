@@ -51,4 +51,28 @@ void replace(const QString& from, const QString& to) {
     fail("cannot replace", to, GetLastError());
 }
 
+namespace {
+class HandleHeld : public HeldLock {
+ public:
+  explicit HandleHeld(HANDLE h) : h_(h) {}
+  ~HandleHeld() override { CloseHandle(h_); }
+
+ private:
+  HANDLE h_;
+};
+}  // namespace
+
+std::unique_ptr<HeldLock> try_lock(const QString& path) {
+  // Opened without sharing: a second open anywhere fails until this handle closes, and
+  // Windows closes it when the process ends, so a crash leaves no lock behind.
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return nullptr;
+    fail("cannot lock", path, err);
+  }
+  return std::make_unique<HandleHeld>(h);
+}
+
 }  // namespace kelmarin::platform::os
