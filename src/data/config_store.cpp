@@ -261,6 +261,7 @@ using std::chrono::milliseconds;
 // Another instance's save takes a fraction of a second; one that holds the lock longer is
 // stuck, and the save fails like any other instead of freezing the window.
 constexpr milliseconds kLockWait{3000};
+const QString kTempSuffix = QStringLiteral(".tmp");
 }  // namespace
 
 ConfigStore::ConfigStore(const QString& path) : ConfigStore(path, platform::real_file_ops()) {}
@@ -295,7 +296,34 @@ ConfigStore::Identity ConfigStore::identity_of(const QByteArray& bytes) const {
   return Identity{st.exists, st.size, st.mtime_ms, hash_bytes(bytes)};
 }
 
+QString ConfigStore::temp_prefix() const {
+  return QLatin1Char('.') + QFileInfo(path_).fileName() + QLatin1Char('.');
+}
+
+void ConfigStore::remove_stale_temps() {
+  QString folder = QFileInfo(path_).path();
+  if (folder.isEmpty()) folder = QStringLiteral(".");
+  const QString prefix = temp_prefix();
+  QStringList stale;
+  for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString name = f.fileName();
+    if (!f.isSymLink() && name.startsWith(prefix) && name.endsWith(kTempSuffix)) stale << f.filePath();
+  }
+  if (stale.isEmpty()) return;
+  // Every save writes its temporary file under the lock: with the lock in hand, no other
+  // instance is writing one, so all that are there were left by a save that never ended.
+  std::unique_ptr<platform::HeldLock> lock;
+  try {
+    lock = ops_.lock(lock_path(), milliseconds(0));
+  } catch (const platform::FileError&) {
+    return;
+  }
+  if (!lock) return;  // the next start cleans up
+  for (const QString& f : stale) ops_.remove(f);
+}
+
 void ConfigStore::load() {
+  remove_stale_temps();
   if (!ops_.stat(path_).exists) {
     try_save();
     return;
@@ -457,7 +485,7 @@ void ConfigStore::write_now() {
   if (folder.isEmpty()) folder = QStringLiteral(".");
   QString tmp;
   try {
-    tmp = ops_.create_temp(folder, QStringLiteral(".sap_profiles_"), QStringLiteral(".tmp"));
+    tmp = ops_.create_temp(folder, temp_prefix(), kTempSuffix);
   } catch (const platform::FileError& e) {
     throw StoreError(e.text());
   }

@@ -114,7 +114,9 @@ class ConfigStore {
     std::size_t hash = 0;
   };
   void load();
+  void remove_stale_temps();
   QString lock_path() const { return path_ + QStringLiteral(".lock"); }
+  QString temp_prefix() const;
   void write_now();
   void check_unchanged();
   std::optional<QString> back_up();

@@ -41,7 +41,7 @@ void set_mtime(const QString& path, const QDateTime& t) {
 QDateTime mtime(const QString& path) { return QFileInfo(path).lastModified(); }
 
 QStringList temp_files(const QString& dir) {
-  return QDir(dir).entryList({QStringLiteral(".sap_profiles_*.tmp")}, QDir::Files | QDir::Hidden);
+  return QDir(dir).entryList({QStringLiteral(".kelmarin_data.json.*.tmp")}, QDir::Files | QDir::Hidden);
 }
 
 QString store_saver() {
@@ -442,6 +442,47 @@ TEST(ConfigStoreInstances, LockHeldTooLongFailsTheSaveWithoutWaitingForever) {
   }
   store.save();
   EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("light"));
+}
+
+TEST(ConfigStoreInstances, StartRemovesTemporaryFilesOfAKilledSaveOnly) {
+  const QString dir = test::temp_dir();
+  const QString path = data_path(dir);
+  ConfigStore(path).save();
+  const QString foreign = QDir(dir).filePath(QStringLiteral(".other.json.x1.tmp"));
+  const QString old_name = QDir(dir).filePath(QStringLiteral(".sap_profiles_x1.tmp"));
+  test::write_file(foreign, "x");
+  test::write_file(old_name, "x");
+
+  // A save in progress in another instance keeps its temporary file.
+  {
+    QProcess saving;
+    start_saver(saving, path, QStringLiteral("busy"), 1, 1500);
+    QByteArray out;
+    ASSERT_TRUE(wait_for_line(saving, out, "holding"));
+    ASSERT_EQ(temp_files(dir).size(), 1);
+    ConfigStore starting(path);
+    EXPECT_EQ(temp_files(dir).size(), 1) << "removed the file of a save still running";
+    ASSERT_TRUE(saving.waitForFinished(20000));
+    out += saving.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("saved busy-0")) << out.toStdString();
+  }
+
+  // Each start cleans what the kill before it left, so one is left at a time.
+  for (int i = 0; i < 3; ++i) {
+    QProcess killed;
+    start_saver(killed, path, QStringLiteral("killed"), 1, 60000);
+    QByteArray out;
+    ASSERT_TRUE(wait_for_line(killed, out, "holding"));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(20000));
+    ASSERT_EQ(temp_files(dir).size(), 1);
+  }
+  ConfigStore started(path);
+  EXPECT_FALSE(started.load_warning());
+  EXPECT_TRUE(temp_files(dir).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(foreign)) << "another file's";
+  EXPECT_TRUE(QFileInfo::exists(old_name)) << "not named after this data file";
+  EXPECT_EQ(started.get_setting("busy-0", Json()), Json(0));
 }
 
 TEST(ConfigStoreSettings, DefaultsAndStoredValues) {
