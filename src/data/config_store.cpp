@@ -261,6 +261,10 @@ using std::chrono::milliseconds;
 // Another instance's save takes a fraction of a second; one that holds the lock longer is
 // stuck, and the save fails like any other instead of freezing the window.
 constexpr milliseconds kLockWait{3000};
+// A file held open for a moment (a backup program, a virus scanner, another instance
+// copying it) is not yet an unreadable one.
+constexpr milliseconds kOpenPatience{1500};
+constexpr milliseconds kOpenRetryPause{50};
 const QString kTempSuffix = QStringLiteral(".tmp");
 }  // namespace
 
@@ -300,6 +304,18 @@ QString ConfigStore::temp_prefix() const {
   return QLatin1Char('.') + QFileInfo(path_).fileName() + QLatin1Char('.');
 }
 
+QByteArray ConfigStore::read_patiently() {
+  const auto deadline = std::chrono::steady_clock::now() + kOpenPatience;
+  for (;;) {
+    try {
+      return ops_.read(path_);
+    } catch (const platform::FileError&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(kOpenRetryPause);
+  }
+}
+
 void ConfigStore::remove_stale_temps() {
   QString folder = QFileInfo(path_).path();
   if (folder.isEmpty()) folder = QStringLiteral(".");
@@ -331,7 +347,7 @@ void ConfigStore::load() {
   QByteArray bytes;
   QString error;
   try {
-    bytes = ops_.read(path_);
+    bytes = read_patiently();
     Sections s = parse_document(bytes);
     replace_settings(std::move(s.settings));
     profiles_ = std::move(s.profiles);

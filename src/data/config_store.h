@@ -114,6 +114,7 @@ class ConfigStore {
     std::size_t hash = 0;
   };
   void load();
+  QByteArray read_patiently();
   void remove_stale_temps();
   QString lock_path() const { return path_ + QStringLiteral(".lock"); }
   QString temp_prefix() const;

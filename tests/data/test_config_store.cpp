@@ -485,6 +485,32 @@ TEST(ConfigStoreInstances, StartRemovesTemporaryFilesOfAKilledSaveOnly) {
   EXPECT_EQ(started.get_setting("busy-0", Json()), Json(0));
 }
 
+TEST(ConfigStoreOpen, BrieflyHeldFileIsWaitedFor) {
+  const QString path = data_path(test::temp_dir());
+  test::write_file(path, R"({"settings": {"theme": "light"}})");
+  {
+    FaultyFileOps ops;
+    ops.fail(Op::Read, 5);
+    ConfigStore store(path, ops);
+    EXPECT_FALSE(store.load_warning());
+    EXPECT_EQ(store.setting_text("theme"), QStringLiteral("light"));
+  }
+  {
+    // On Windows the lock holds the file open without sharing, as another program would.
+    auto held = platform::real_file_ops().lock(path, std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held.reset();
+    });
+    ConfigStore store(path);
+    release.join();
+    EXPECT_FALSE(store.load_warning());
+    EXPECT_EQ(store.setting_text("theme"), QStringLiteral("light"));
+    EXPECT_FALSE(store.held());
+  }
+}
+
 TEST(ConfigStoreSettings, DefaultsAndStoredValues) {
   ConfigStore store(data_path(test::temp_dir()));
   EXPECT_EQ(store.get_setting("nothing"), Json(""));
