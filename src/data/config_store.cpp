@@ -374,10 +374,17 @@ std::optional<QString> ConfigStore::back_up() {
     if (ops_.stat(name).exists) continue;
     try {
       ops_.copy_keeping_times(path_, name);
-      return name;
     } catch (const platform::FileError&) {
       return std::nullopt;
     }
+    // The original is replaced next: its old content must be on the disk first.
+    try {
+      ops_.flush(name);
+    } catch (const platform::FileError&) {
+      ops_.remove(name);
+      return std::nullopt;
+    }
+    return name;
   }
   return std::nullopt;
 }

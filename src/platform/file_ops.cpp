@@ -77,6 +77,8 @@ void FileOps::replace(const QString& from, const QString& to) { os::replace(from
 
 bool FileOps::remove(const QString& path) { return QFile::remove(path); }
 
+void FileOps::flush(const QString& path) { os::flush(path); }
+
 std::unique_ptr<HeldLock> FileOps::lock(const QString& path, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {

@@ -50,6 +50,8 @@ class FileOps {
   virtual void replace(const QString& from, const QString& to);
   // Deletes a file; false when it could not be deleted.
   virtual bool remove(const QString& path);
+  // Flushes a file's content to the disk; throws FileError.
+  virtual void flush(const QString& path);
   // Takes the lock of the lock file at `path` (created when missing, never deleted), trying
   // for up to `wait`; nullptr when another holder kept it that long. Throws FileError when
   // the lock file cannot be opened. On Windows the file is held open without sharing.
@@ -63,6 +65,7 @@ namespace os {
 // The system-specific halves of FileOps (win32/ and stub/).
 void write_durably(const QString& path, const QByteArray& bytes);
 void replace(const QString& from, const QString& to);
+void flush(const QString& path);
 // One attempt: the lock, or nullptr when another holds it; throws FileError.
 std::unique_ptr<HeldLock> try_lock(const QString& path);
 }  // namespace os

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -509,6 +510,34 @@ TEST(ConfigStoreOpen, BrieflyHeldFileIsWaitedFor) {
     EXPECT_EQ(store.setting_text("theme"), QStringLiteral("light"));
     EXPECT_FALSE(store.held());
   }
+}
+
+TEST(ConfigStoreOpen, BackupIsOnTheDiskBeforeTheFileIsReplaced) {
+  const QString path = data_path(test::temp_dir());
+  const QString bak = path + QStringLiteral(".bak");
+  test::write_file(path, "{broken");
+  FaultyFileOps ops;
+  std::vector<std::pair<Op, QString>> seen;
+  ops.before = [&](Op op, const QString& p) { seen.emplace_back(op, p); };
+  ConfigStore store(path, ops);
+  ASSERT_TRUE(store.load_warning());
+  const auto at = [&](Op op, const QString& p) {
+    return std::find(seen.begin(), seen.end(), std::make_pair(op, p)) - seen.begin();
+  };
+  EXPECT_LT(at(Op::Flush, bak), at(Op::Replace, path));
+  EXPECT_LT(at(Op::Replace, path), static_cast<long>(seen.size()));
+
+  // A backup that cannot be flushed is no backup: the file stays as found.
+  const QString path2 = data_path(test::temp_dir());
+  test::write_file(path2, "{broken");
+  FaultyFileOps failing;
+  failing.fail(Op::Flush);
+  ConfigStore held(path2, failing);
+  ASSERT_TRUE(held.load_warning());
+  EXPECT_FALSE(held.load_warning()->backup_path);
+  EXPECT_TRUE(held.held());
+  EXPECT_FALSE(QFileInfo::exists(path2 + QStringLiteral(".bak")));
+  EXPECT_EQ(test::read_file(path2), QByteArray("{broken"));
 }
 
 TEST(ConfigStoreSettings, DefaultsAndStoredValues) {

@@ -11,7 +11,7 @@ namespace kelmarin::platform::fake {
 
 class FaultyFileOps : public FileOps {
  public:
-  enum class Op { Read, Copy, CreateTemp, Write, Replace, Remove, Lock };
+  enum class Op { Read, Copy, CreateTemp, Write, Replace, Remove, Flush, Lock };
 
   // Makes the next calls of `op` fail (all of them when `times` is negative).
   void fail(Op op, int times = -1);
@@ -31,6 +31,7 @@ class FaultyFileOps : public FileOps {
   void write_durably(const QString& path, const QByteArray& bytes) override;
   void replace(const QString& from, const QString& to) override;
   bool remove(const QString& path) override;
+  void flush(const QString& path) override;
   std::unique_ptr<HeldLock> lock(const QString& path, std::chrono::milliseconds wait) override;
 
  private:

@@ -59,6 +59,17 @@ void replace(const QString& from, const QString& to) {
   }
 }
 
+void flush(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open", path, errno);
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fail("cannot flush", path, err);
+  }
+  ::close(fd);
+}
+
 namespace {
 // flock belongs to the open file, so two stores in one process exclude each other too.
 class FlockHeld : public HeldLock {

@@ -51,6 +51,25 @@ void replace(const QString& from, const QString& to) {
     fail("cannot replace", to, GetLastError());
 }
 
+void flush(const QString& path) {
+  const std::wstring name = wide(path);
+  // A copy keeps a read-only attribute, which refuses the write access a flush needs.
+  const DWORD attrs = GetFileAttributesW(name.c_str());
+  const bool read_only = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
+  if (read_only) SetFileAttributesW(name.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD err = ERROR_SUCCESS;
+  if (h == INVALID_HANDLE_VALUE) {
+    err = GetLastError();
+  } else {
+    if (!FlushFileBuffers(h)) err = GetLastError();
+    CloseHandle(h);
+  }
+  if (read_only) SetFileAttributesW(name.c_str(), attrs);
+  if (err != ERROR_SUCCESS) fail("cannot flush", path, err);
+}
+
 namespace {
 class HandleHeld : public HeldLock {
  public:
