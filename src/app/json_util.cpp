@@ -1,5 +1,6 @@
 #include "app/json_util.h"
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -107,7 +108,134 @@ class Builder {
   std::vector<Frame> stack_;
 };
 
+// Length of the valid UTF-8 sequence at p (at most n bytes), 0 when it is not one.
+std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
+  const unsigned char c = p[0];
+  auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return i < n && p[i] >= lo && p[i] <= hi;
+  };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char hi = c == 0xED ? 0x9F : 0xBF;  // no surrogates
+    return cont(1, lo, hi) && cont(2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
+    const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
+    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+void put_newline(std::string& out, const JsonLayout& layout, int depth) {
+  out.append(layout.newline);
+  out.append(static_cast<std::size_t>(depth) * static_cast<std::size_t>(layout.indent), ' ');
+}
+
+template <typename N>
+void put_number(std::string& out, N value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
 }  // namespace
+
+void append_json_string(std::string& out, std::string_view s) {
+  static const char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t start = i;
+    while (i < n && p[i] >= 0x20 && p[i] < 0x80 && p[i] != '"' && p[i] != '\\') ++i;
+    out.append(s, start, i - start);
+    if (i >= n) break;
+    const unsigned char c = p[i];
+    if (c >= 0x80) {
+      const std::size_t len = utf8_sequence(p + i, n - i);
+      if (len) {
+        out.append(s, i, len);
+        i += len;
+      } else {
+        out.append("\xEF\xBF\xBD");
+        ++i;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      default:
+        out.append("\\u00");
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 0xF]);
+    }
+    ++i;
+  }
+  out.push_back('"');
+}
+
+void append_json_text(std::string& out, const Json& v, const JsonLayout& layout, int level) {
+  const bool lines = layout.indent >= 0;
+  switch (v.type()) {
+    case Json::value_t::object: {
+      if (v.empty()) {
+        out.append("{}");
+        return;
+      }
+      out.push_back('{');
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out.append(layout.item_separator);
+        first = false;
+        if (lines) put_newline(out, layout, level + 1);
+        append_json_string(out, it.key());
+        out.append(layout.key_separator);
+        append_json_text(out, it.value(), layout, level + 1);
+      }
+      if (lines) put_newline(out, layout, level);
+      out.push_back('}');
+      return;
+    }
+    case Json::value_t::array: {
+      if (v.empty()) {
+        out.append("[]");
+        return;
+      }
+      out.push_back('[');
+      bool first = true;
+      for (const Json& e : v) {
+        if (!first) out.append(layout.item_separator);
+        first = false;
+        if (lines) put_newline(out, layout, level + 1);
+        append_json_text(out, e, layout, level + 1);
+      }
+      if (lines) put_newline(out, layout, level);
+      out.push_back(']');
+      return;
+    }
+    case Json::value_t::string: append_json_string(out, v.get_ref<const std::string&>()); return;
+    case Json::value_t::boolean: out.append(v.get<bool>() ? "true" : "false"); return;
+    case Json::value_t::number_integer: put_number(out, v.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: put_number(out, v.get<std::uint64_t>()); return;
+    case Json::value_t::number_float: out.append(v.dump()); return;
+    default: out.append("null"); return;  // null, and kinds a file never holds
+  }
+}
+
+std::string json_text(const Json& value, const JsonLayout& layout) {
+  std::string out;
+  append_json_text(out, value, layout);
+  return out;
+}
 
 nlohmann::ordered_json parse_ordered_json(std::string_view text) {
   Json root;

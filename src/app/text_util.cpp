@@ -1,5 +1,7 @@
 #include "app/text_util.h"
 
+#include <QRegularExpression>
+
 namespace kelmarin {
 
 bool is_ws(char32_t c) {
@@ -27,5 +29,18 @@ QString rstrip_ws(const QString& s) {
 }
 
 QString strip_ws(const QString& s) { return lstrip_ws(rstrip_ws(s)); }
+
+QString safe_filename(const QString& name) {
+  static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]+"));
+  QString out = name;
+  out.replace(unsafe, QStringLiteral("_"));
+  qsizetype begin = 0;
+  qsizetype end = out.size();
+  const auto strip = [](QChar c) { return c == u' ' || c == u'.'; };
+  while (begin < end && strip(out[begin])) ++begin;
+  while (end > begin && strip(out[end - 1])) --end;
+  out = out.mid(begin, end - begin);
+  return out.isEmpty() ? QStringLiteral("kelmarin") : out;
+}
 
 }  // namespace kelmarin

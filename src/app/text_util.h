@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared across the program: conversions between Qt text and the UTF-8
-// std::string of the JSON library, and trimming by one fixed set of white-space characters.
+// std::string of the JSON library, trimming by one fixed set of white-space characters,
+// and file names made from any text.
 #include <QString>
 #include <string>
 
@@ -16,5 +17,15 @@ bool is_ws(char32_t c);
 QString strip_ws(const QString& s);
 QString lstrip_ws(const QString& s);
 QString rstrip_ws(const QString& s);
+
+// A-Z and a-z only, whatever the locale or Unicode calls a letter.
+inline bool is_ascii_letter(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// A file name made from any text: runs of \ / : * ? " < > | become one "_", blanks and
+// dots are stripped from both ends, and nothing left gives "kelmarin".
+QString safe_filename(const QString& name);
 
 }  // namespace kelmarin

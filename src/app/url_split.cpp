@@ -1,13 +1,10 @@
 #include "app/url_split.h"
 
+#include "app/text_util.h"
+
 namespace kelmarin {
 
 namespace {
-bool is_ascii_letter(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
-
 bool is_scheme_char(QChar c) {
   const char16_t u = c.unicode();
   return is_ascii_letter(c) || (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.';

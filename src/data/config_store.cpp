@@ -5,12 +5,10 @@
 #include "app/text_util.h"
 #include "app/texts.h"
 #include "platform/file_ops.h"
-#include "platform/file_trust.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <charconv>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -19,130 +17,8 @@ namespace kelmarin {
 
 namespace {
 
-// ---- Writing -------------------------------------------------------------------------
-
-// Length of the valid UTF-8 sequence at p (at most n bytes), 0 when it is not one.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
-  const unsigned char c = p[0];
-  auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-    return i < n && p[i] >= lo && p[i] <= hi;
-  };
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char hi = c == 0xED ? 0x9F : 0xBF;  // no surrogates
-    return cont(1, lo, hi) && cont(2) ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
-    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
-  }
-  return 0;
-}
-
-// Text as JSON: quotes, backslashes and control characters escaped (the short forms where
-// JSON has them, else \u00xx in lower case); everything else, U+007F and line separators
-// included, written as itself. Bytes that are not UTF-8 become U+FFFD.
-void put_string(std::string& out, const std::string& s) {
-  static const char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t start = i;
-    while (i < n && p[i] >= 0x20 && p[i] < 0x80 && p[i] != '"' && p[i] != '\\') ++i;
-    out.append(s, start, i - start);
-    if (i >= n) break;
-    const unsigned char c = p[i];
-    if (c >= 0x80) {
-      const std::size_t len = utf8_sequence(p + i, n - i);
-      if (len) {
-        out.append(s, i, len);
-        i += len;
-      } else {
-        out.append("\xEF\xBF\xBD");
-        ++i;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
-      case '\b': out.append("\\b"); break;
-      case '\f': out.append("\\f"); break;
-      default:
-        out.append("\\u00");
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0xF]);
-    }
-    ++i;
-  }
-  out.push_back('"');
-}
-
-void put_newline(std::string& out, int depth) {
-  out.append("\r\n");
-  out.append(static_cast<std::size_t>(depth) * 2, ' ');
-}
-
-template <typename N>
-void put_number(std::string& out, N value) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
-}
-
-void put_value(std::string& out, const Json& v, int depth) {
-  switch (v.type()) {
-    case Json::value_t::object: {
-      if (v.empty()) {
-        out.append("{}");
-        return;
-      }
-      out.push_back('{');
-      bool first = true;
-      for (auto it = v.begin(); it != v.end(); ++it) {
-        if (!first) out.push_back(',');
-        first = false;
-        put_newline(out, depth + 1);
-        put_string(out, it.key());
-        out.append(": ");
-        put_value(out, it.value(), depth + 1);
-      }
-      put_newline(out, depth);
-      out.push_back('}');
-      return;
-    }
-    case Json::value_t::array: {
-      if (v.empty()) {
-        out.append("[]");
-        return;
-      }
-      out.push_back('[');
-      bool first = true;
-      for (const Json& e : v) {
-        if (!first) out.push_back(',');
-        first = false;
-        put_newline(out, depth + 1);
-        put_value(out, e, depth + 1);
-      }
-      put_newline(out, depth);
-      out.push_back(']');
-      return;
-    }
-    case Json::value_t::string: put_string(out, v.get_ref<const std::string&>()); return;
-    case Json::value_t::boolean: out.append(v.get<bool>() ? "true" : "false"); return;
-    case Json::value_t::number_integer: put_number(out, v.get<std::int64_t>()); return;
-    case Json::value_t::number_unsigned: put_number(out, v.get<std::uint64_t>()); return;
-    case Json::value_t::number_float: out.append(v.dump()); return;
-    default: out.append("null"); return;  // null, and kinds a file never holds
-  }
-}
+// Data files: one member a line, two blanks a level, Windows line ends on every system.
+constexpr JsonLayout kFileLayout = JsonLayout::lines(2, "\r\n");
 
 // ---- Reading -------------------------------------------------------------------------
 
@@ -236,23 +112,20 @@ void append_document(std::string& out, const Json& settings, const Json& profile
   const Json* parts[] = {&settings, &profiles, &connections};
   out.push_back('{');
   for (std::size_t i = 0; i < 3; ++i) {
-    if (i) out.push_back(',');
-    put_newline(out, 1);
-    put_string(out, std::string(ConfigStore::SECTIONS[i]));
-    out.append(": ");
-    put_value(out, *parts[i], 1);
+    if (i) out.append(kFileLayout.item_separator);
+    out.append(kFileLayout.newline);
+    out.append(static_cast<std::size_t>(kFileLayout.indent), ' ');
+    append_json_string(out, ConfigStore::SECTIONS[i]);
+    out.append(kFileLayout.key_separator);
+    append_json_text(out, *parts[i], kFileLayout, 1);
   }
-  put_newline(out, 0);
+  out.append(kFileLayout.newline);
   out.push_back('}');
 }
 
 }  // namespace
 
-std::string format_document(const Json& doc) {
-  std::string out;
-  put_value(out, doc, 0);
-  return out;
-}
+std::string format_document(const Json& doc) { return json_text(doc, kFileLayout); }
 
 // ---- ConfigStore ---------------------------------------------------------------------
 
@@ -558,57 +431,6 @@ bool ConfigStore::save_merging(const std::function<void()>& apply) {
     save();
     return true;
   }
-}
-
-// ---- Older data files ----------------------------------------------------------------
-
-namespace {
-QString comparable_dir(const QString& path) {
-  return QDir::cleanPath(QDir::fromNativeSeparators(path)).toLower();
-}
-
-bool inside(const QString& folder, const QStringList& roots) {
-  const QString f = comparable_dir(folder);
-  for (const QString& root : roots) {
-    if (root.isEmpty()) continue;
-    const QString r = comparable_dir(QFileInfo(root).absoluteFilePath());
-    if (f == r || f.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'))) return true;
-  }
-  return false;
-}
-}  // namespace
-
-std::optional<QString> migrate_legacy_data_file(const QString& profile_file, const QStringList& candidates,
-                                                const QStringList& own_folders, platform::FileOps& ops,
-                                                const platform::FileTrust& trust) {
-  try {
-    if (ops.stat(profile_file).exists) return std::nullopt;
-  } catch (...) {
-    return std::nullopt;
-  }
-  const QString target = QFileInfo(profile_file).absoluteFilePath();
-  for (const QString& cand : candidates) {
-    try {
-      const QFileInfo info(cand);
-      if (!ops.stat(cand).is_file || info.absoluteFilePath() == target) continue;
-      // A file elsewhere (such as an old installation folder at the top of a drive) could
-      // have been put there by another user; it names programs this one starts.
-      const QString folder = info.absolutePath();
-      if (!inside(folder, own_folders) &&
-          !(trust.owned_and_protected(folder) && trust.owned_and_protected(info.absoluteFilePath())))
-        continue;
-      ops.copy_keeping_times(cand, profile_file);
-      return cand;
-    } catch (...) {
-      continue;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<QString> migrate_legacy_data_file() {
-  return migrate_legacy_data_file(PROFILE_FILE(), LEGACY_DATA_CANDIDATES(), {APP_DIR(), QDir::homePath()},
-                                  platform::real_file_ops(), platform::system_file_trust());
 }
 
 }  // namespace kelmarin

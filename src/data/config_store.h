@@ -18,7 +18,6 @@
 
 namespace kelmarin::platform {
 class FileOps;
-class FileTrust;
 }  // namespace kelmarin::platform
 
 namespace kelmarin {
@@ -142,14 +141,5 @@ class ConfigStore {
   bool held_ = false;
   Identity known_;  // the file as this store last read or wrote it
 };
-
-// When nothing exists at `profile_file`, copies the first usable candidate there (content
-// and times) and returns its path. A candidate outside `own_folders` (the program folder and
-// the user's profile) is used only when its folder and the file pass `trust`. Never throws.
-std::optional<QString> migrate_legacy_data_file(const QString& profile_file, const QStringList& candidates,
-                                                const QStringList& own_folders, platform::FileOps& ops,
-                                                const platform::FileTrust& trust);
-// The same for this process's data file, candidates and folders.
-std::optional<QString> migrate_legacy_data_file();
 
 }  // namespace kelmarin

@@ -94,25 +94,4 @@ int purge_secrets(const QString& data_file) {
   return count;
 }
 
-QString rdp_credential_target(const QString& host) {
-  return QStringLiteral("TERMSRV/") + host.section(QLatin1Char(':'), 0, 0);
-}
-
-void store_rdp_credentials(const QString& host, const QString& user, const QString& password) {
-  platform::CredentialStore& store = platform::credential_store();
-  if (!store.available()) throw platform::CredentialError("The Windows credential store is not available.");
-  store.write(platform::GenericCredential{rdp_credential_target(host), user, password});
-}
-
-void forget_rdp_credentials(const QStringList& hosts) {
-  platform::CredentialStore& store = platform::credential_store();
-  if (!store.available()) return;
-  for (const QString& host : hosts) {
-    try {
-      store.remove(rdp_credential_target(host));
-    } catch (const platform::CredentialError&) {
-    }
-  }
-}
-
 }  // namespace kelmarin

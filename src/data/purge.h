@@ -1,10 +1,9 @@
 #pragma once
 // Removal of every secret the program handed to Windows for the profiles of a data
-// file (run by the uninstaller), and the Remote Desktop credentials of shortcuts.
+// file (run by the uninstaller).
 #include "app/paths.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace kelmarin {
 
@@ -16,17 +15,5 @@ namespace kelmarin {
 // file or with a file that is not a JSON object it deletes nothing at all. Never throws
 // for a store error; never writes the data file.
 int purge_secrets(const QString& data_file = PROFILE_FILE());
-
-// The Windows credential that Remote Desktop uses for a host: "TERMSRV/" and the host
-// text before its first ":".
-QString rdp_credential_target(const QString& host);
-
-// Hands a user and password for a Remote Desktop host to Windows (a generic credential,
-// as the system's own credential tool makes it). Throws platform::CredentialError.
-void store_rdp_credentials(const QString& host, const QString& user, const QString& password);
-
-// Deletes the Remote Desktop credentials of the hosts, in order; missing credentials and
-// store errors are ignored.
-void forget_rdp_credentials(const QStringList& hosts);
 
 }  // namespace kelmarin

@@ -6,6 +6,13 @@ namespace kelmarin {
 
 namespace {
 
+// Left fill with zeros to two characters; a leading sign stays in front.
+QString zero_fill(const QString& s, qsizetype width) {
+  if (s.size() >= width) return s;
+  const QString zeros(width - s.size(), QLatin1Char('0'));
+  if (!s.isEmpty() && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'))) return s[0] + zeros + s.mid(1);
+  return zeros + s;
+}
 
 bool all_digits(const QString& s) {
   if (s.isEmpty()) return false;
@@ -25,6 +32,20 @@ QString router_prefix(const QString& router) {
   while (r.endsWith(QLatin1Char('/'))) r.chop(1);
   if (r.endsWith(QLatin1String("/H"), Qt::CaseInsensitive)) r.chop(2);
   return r;
+}
+
+QString build_guiparm(const ServerSpec& spec) {
+  const QString conn = strip_ws(spec.conn_string);
+  if (!conn.isEmpty()) return conn;
+  const QString prefix = router_prefix(spec.router);
+  const QString host = strip_ws(spec.host);
+  if (spec.type == QLatin1String("MS")) {
+    const QString port = strip_ws(spec.port.isEmpty() ? QStringLiteral("3600") : spec.port);
+    const QString group = strip_ws(spec.group.isEmpty() ? QStringLiteral("PUBLIC") : spec.group);
+    return prefix + QStringLiteral("/M/") + host + QStringLiteral("/S/") + port + QStringLiteral("/G/") + group;
+  }
+  const QString instance = zero_fill(strip_ws(spec.instance.isEmpty() ? QStringLiteral("00") : spec.instance), 2);
+  return prefix + QStringLiteral("/H/") + host + QStringLiteral("/S/32") + instance;
 }
 
 ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessageServers& msgservers,

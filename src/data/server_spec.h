@@ -60,4 +60,9 @@ inline SystemIdentity spec_identity(const QString& sid, const ServerSpec& spec) 
 // case) are removed, so the route can be followed by "/H/" or "/M/".
 QString router_prefix(const QString& router);
 
+// The connection string of a server definition: a set `conn_string` (trimmed) as it is,
+// else the router prefix followed by "/M/host/S/port/G/group" for a message server
+// (`type` "MS") or "/H/host/S/32nn" for an application server.
+QString build_guiparm(const ServerSpec& spec);
+
 }  // namespace kelmarin

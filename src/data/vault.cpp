@@ -68,4 +68,32 @@ void cred_del(const QString& account) {
   }
 }
 
+QString rdp_host_name(const QString& host) {
+  // An IPv6 address is written in brackets because of its own colons: "[fe80::1]:3389".
+  if (host.startsWith(QLatin1Char('['))) {
+    const qsizetype close = host.indexOf(QLatin1Char(']'));
+    if (close > 0) return host.left(close + 1);
+  }
+  return host.section(QLatin1Char(':'), 0, 0);
+}
+
+QString rdp_credential_target(const QString& host) { return QStringLiteral("TERMSRV/") + rdp_host_name(host); }
+
+void store_rdp_credentials(const QString& host, const QString& user, const QString& password) {
+  platform::CredentialStore& store = platform::credential_store();
+  if (!store.available()) throw platform::CredentialError("The Windows credential store is not available.");
+  store.write(platform::GenericCredential{rdp_credential_target(host), user, password});
+}
+
+void forget_rdp_credentials(const QStringList& hosts) {
+  platform::CredentialStore& store = platform::credential_store();
+  if (!store.available()) return;
+  for (const QString& host : hosts) {
+    try {
+      store.remove(rdp_credential_target(host));
+    } catch (const platform::CredentialError&) {
+    }
+  }
+}
+
 }  // namespace kelmarin

@@ -1,7 +1,9 @@
 #pragma once
 // The program's secrets in the Windows Credential Manager: logon, VPN and shortcut
-// passwords, addressed by account names made from the ids of the data file's records.
+// passwords, addressed by account names made from the ids of the data file's records,
+// and the Remote Desktop credentials of shortcuts.
 #include <QString>
+#include <QStringList>
 
 namespace kelmarin {
 
@@ -23,5 +25,20 @@ void cred_set(const QString& account, const QString& secret);
 // Deletes the account's entries under the current and the former service name; missing
 // entries and store errors are ignored.
 void cred_del(const QString& account);
+
+// The host of a Remote Desktop address without its port: the text before the first ":",
+// or a bracketed IPv6 address whole ("[fe80::1]:3389" gives "[fe80::1]").
+QString rdp_host_name(const QString& host);
+// The Windows credential that Remote Desktop uses for a host: "TERMSRV/" and its
+// rdp_host_name.
+QString rdp_credential_target(const QString& host);
+
+// Hands a user and password for a Remote Desktop host to Windows (a generic credential,
+// as the system's own credential tool makes it). Throws platform::CredentialError.
+void store_rdp_credentials(const QString& host, const QString& user, const QString& password);
+
+// Deletes the Remote Desktop credentials of the hosts, in order; missing credentials and
+// store errors are ignored.
+void forget_rdp_credentials(const QStringList& hosts);
 
 }  // namespace kelmarin

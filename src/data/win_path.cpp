@@ -1,5 +1,7 @@
 #include "data/win_path.h"
 
+#include "app/text_util.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -8,11 +10,6 @@ namespace kelmarin::win_path {
 namespace {
 
 bool is_sep(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
-
-bool is_ascii_letter(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
 
 struct Parts {
   QString drive;  // "C:" or "\\server\share", separators as written
@@ -137,7 +134,9 @@ QString compare_key(const QString& p, const QString& cwd) {
   return normpath(abs).toLower();
 }
 
-QString from_file_url(const QString& netloc, const QString& path) {
+QString from_file_url(const QString& netloc_in, const QString& path) {
+  // "file://localhost/C:/x" names this machine, as "file:///C:/x" does.
+  const QString netloc = netloc_in.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ? QString() : netloc_in;
   if (netloc.isEmpty() && path.isEmpty()) return {};
   QString local = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toUtf8()));
   // "/C:/x" and "/C|/x": the drive letter follows the slash that begins the URL path.

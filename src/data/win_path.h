@@ -28,8 +28,8 @@ QString to_backslashes(const QString& p);
 
 // The local path of a "file:" URL from its network location and its (still escaped)
 // path: percent escapes decoded as UTF-8, the slash before a drive letter dropped, slashes
-// turned into backslashes, and a network location made into a UNC path. Empty when both
-// parts are empty.
+// turned into backslashes, and a network location other than "localhost" made into a UNC
+// path. Empty when both parts are empty.
 QString from_file_url(const QString& netloc, const QString& path);
 
 }  // namespace kelmarin::win_path

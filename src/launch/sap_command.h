@@ -1,16 +1,9 @@
 #pragma once
-// The SAP GUI connection string of a server definition and the sapshcut.exe command line
-// of one connect, with the display copy in which the password is masked.
-#include "data/server_spec.h"
-
+// The sapshcut.exe command line of one connect, with the display copy in which the
+// password is masked.
 #include <QString>
 
 namespace kelmarin {
-
-// The connection string of a server definition: a set `conn_string` (trimmed) as it is,
-// else the router prefix followed by "/M/host/S/port/G/group" for a message server
-// (`type` "MS") or "/H/host/S/32nn" for an application server.
-QString build_guiparm(const ServerSpec& spec);
 
 // What the command line takes of the connection.
 struct SapCommandTarget {

@@ -2,13 +2,12 @@
 
 #include "app/paths.h"
 #include "app/text_util.h"
-#include "data/purge.h"
+#include "data/vault.h"
 #include "net/web_address.h"
 #include "platform/credentials.h"
 #include "platform/process.h"
 #include "platform/shell.h"
 #include "platform/system.h"
-#include "transfer/package_file.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,6 +1,5 @@
 #include "net/reach.h"
 
-#include "launch/sap_command.h"
 #include "platform/tcp_probe.h"
 
 #include <QRegularExpression>

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <climits>
@@ -274,7 +273,7 @@ json export_json(const ExportDocument& doc) {
 }
 
 QByteArray export_bytes(const ExportDocument& doc, const char* newline) {
-  return QByteArray::fromStdString(json_text(export_json(doc), 2, newline));
+  return QByteArray::fromStdString(json_text(export_json(doc), JsonLayout::lines(2, newline)));
 }
 
 void write_export(const QString& path, const ExportDocument& doc) {
@@ -368,19 +367,6 @@ ExportDocument& merge_secrets(ExportDocument& doc, const json& secrets) {
       if (QString pw = password_at(links, k); !pw.isEmpty()) entry.links[k].password = std::move(pw);
   }
   return doc;
-}
-
-QString safe_filename(const QString& name) {
-  static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]+"));
-  QString out = name;
-  out.replace(unsafe, QStringLiteral("_"));
-  qsizetype begin = 0;
-  qsizetype end = out.size();
-  const auto strip = [](QChar c) { return c == u' ' || c == u'.'; };
-  while (begin < end && strip(out[begin])) ++begin;
-  while (end > begin && strip(out[end - 1])) --end;
-  out = out.mid(begin, end - begin);
-  return out.isEmpty() ? QStringLiteral("kelmarin") : out;
 }
 
 }  // namespace kelmarin

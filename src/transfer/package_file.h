@@ -70,8 +70,5 @@ ExportDocument parse_export(const QByteArray& bytes);
 // members of another shape, are ignored.
 ExportDocument& merge_secrets(ExportDocument& doc, const nlohmann::ordered_json& secrets);
 
-// A file name made from any text: runs of \ / : * ? " < > | become one "_", blanks and
-// dots are stripped from both ends, and nothing left gives "kelmarin".
-QString safe_filename(const QString& name);
 
 }  // namespace kelmarin

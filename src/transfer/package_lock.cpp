@@ -1,5 +1,8 @@
 #include "transfer/package_lock.h"
 
+#include "app/base64.h"
+#include "app/json_util.h"
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -66,91 +69,6 @@ bool text_member(const json& block, const char* name, QByteArray& decoded) {
   return it != block.end() && it->is_string() && base64_decode_strict(it->get_ref<const std::string&>(), decoded);
 }
 
-// Escapes as JSON text does for packages: the quote, the backslash and the short control
-// escapes, other control characters as \u00xx, everything else (non-ASCII included) as
-// it is. The text is valid UTF-8: it comes from QString or from the JSON parser.
-void append_string(const std::string& text, std::string& out) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t plain_from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, plain_from, i - plain_from);
-    plain_from = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0x0F];
-    }
-  }
-  out.append(text, plain_from, std::string::npos);
-  out += '"';
-}
-
-void append_text(const json& value, int indent, const char* newline, int level, std::string& out) {
-  const bool pretty = indent >= 0;
-  const auto open_line = [&](int depth) {
-    out += newline;
-    out.append(static_cast<std::size_t>(depth) * static_cast<std::size_t>(indent), ' ');
-  };
-  if (value.is_object()) {
-    if (value.empty()) {
-      out += "{}";
-      return;
-    }
-    out += '{';
-    bool first = true;
-    for (const auto& [key, member] : value.items()) {
-      if (!first) out += pretty ? "," : ", ";
-      first = false;
-      if (pretty) open_line(level + 1);
-      append_string(key, out);
-      out += ": ";
-      append_text(member, indent, newline, level + 1, out);
-    }
-    if (pretty) open_line(level);
-    out += '}';
-  } else if (value.is_array()) {
-    if (value.empty()) {
-      out += "[]";
-      return;
-    }
-    out += '[';
-    bool first = true;
-    for (const auto& element : value) {
-      if (!first) out += pretty ? "," : ", ";
-      first = false;
-      if (pretty) open_line(level + 1);
-      append_text(element, indent, newline, level + 1, out);
-    }
-    if (pretty) open_line(level);
-    out += ']';
-  } else if (value.is_string()) {
-    append_string(value.get_ref<const std::string&>(), out);
-  } else {
-    out += value.dump();  // numbers, true, false, null
-  }
-}
-
-
-int b64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 bool HAS_CRYPTO() {
@@ -166,38 +84,6 @@ bool scrypt_costs_acceptable(std::uint64_t n, std::uint64_t r, std::uint64_t p) 
   if (n < 2 || n > SCRYPT_MAX_N || (n & (n - 1)) != 0) return false;
   if (r < 1 || r > SCRYPT_MAX_R || p < 1 || p > SCRYPT_MAX_P) return false;
   return 128 * n * r <= SCRYPT_MAX_MEMORY;
-}
-
-std::string json_text(const json& value, int indent, const char* newline) {
-  std::string out;
-  append_text(value, indent, newline, 0, out);
-  return out;
-}
-
-QByteArray base64_encode(const QByteArray& bytes) { return bytes.toBase64(QByteArray::Base64Encoding); }
-
-bool base64_decode_strict(const std::string& text, QByteArray& out) {
-  out.clear();
-  if (text.size() % 4 != 0) return false;
-  out.reserve(static_cast<qsizetype>(text.size() / 4 * 3));
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int pad = 0;
-    if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
-    std::array<int, 4> v{};
-    for (int k = 0; k < 4 - pad; ++k) {
-      v[static_cast<std::size_t>(k)] = b64_value(text[i + static_cast<std::size_t>(k)]);
-      if (v[static_cast<std::size_t>(k)] < 0) return false;
-    }
-    const std::uint32_t quad = (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
-                               (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
-    // Bits below the last whole byte must be zero: one encoding per byte string.
-    if ((pad == 1 && (quad & 0xFF) != 0) || (pad == 2 && (quad & 0xFFFF) != 0)) return false;
-    out.append(static_cast<char>((quad >> 16) & 0xFF));
-    if (pad < 2) out.append(static_cast<char>((quad >> 8) & 0xFF));
-    if (pad < 1) out.append(static_cast<char>(quad & 0xFF));
-  }
-  return true;
 }
 
 namespace detail {

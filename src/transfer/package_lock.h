@@ -69,18 +69,6 @@ QByteArray derive_key(const QString& passphrase, const QByteArray& salt, std::ui
 // True for costs inside the accepted range above.
 bool scrypt_costs_acceptable(std::uint64_t n, std::uint64_t r, std::uint64_t p);
 
-// JSON text in the forms packages use: compact with ", " and ": " (indent < 0), or one
-// member per line indented by `indent` blanks with ": " and "," at line ends, lines ended
-// by `newline`. Members keep their order, text outside ASCII stays as itself, control
-// characters are escaped.
-std::string json_text(const nlohmann::ordered_json& value, int indent = -1, const char* newline = "\n");
-
-// Standard Base64 (RFC 4648 section 4) with padding. The decoder refuses anything else:
-// other characters, line breaks, missing or misplaced padding, padding bits that are not
-// zero. Returns false then.
-QByteArray base64_encode(const QByteArray& bytes);
-bool base64_decode_strict(const std::string& text, QByteArray& out);
-
 namespace detail {
 // The primitives under the lock, exposed for known-answer tests.
 QByteArray scrypt_raw(const QByteArray& password, const QByteArray& salt, std::uint64_t n,

@@ -31,3 +31,19 @@ TEST(ParseOrderedJson, RejectsWhatTheLibraryRejects) {
     EXPECT_EQ(got, want) << text;
   }
 }
+
+TEST(JsonText, CompactFormKeepsOrderAndCharacters) {
+  const Json value = Json::parse(R"({"b": {"x": [1, true, null, {}], "e": []}, "a": "q\"\\\n\t\u0001/ü日\u007f"})");
+  EXPECT_EQ(json_text(value), "{\"b\": {\"x\": [1, true, null, {}], \"e\": []}, \"a\": \"q\\\"\\\\\\n\\t\\u0001/ü日\x7f\"}");
+  EXPECT_EQ(json_text(Json::object()), "{}");
+}
+
+TEST(JsonText, LayoutSetsIndentSeparatorsAndLineEnds) {
+  const Json value = Json::parse(R"({"a": [1, {"b": null}], "c": {}, "d": []})");
+  EXPECT_EQ(json_text(value, JsonLayout::lines(4, "\r\n")),
+            "{\r\n    \"a\": [\r\n        1,\r\n        {\r\n            \"b\": null\r\n        }\r\n    ],\r\n"
+            "    \"c\": {},\r\n    \"d\": []\r\n}");
+  EXPECT_EQ(json_text(value, {-1, ",", ":", "\n"}), R"({"a":[1,{"b":null}],"c":{},"d":[]})");
+  EXPECT_EQ(json_text(Json(2.5)), "2.5");
+  EXPECT_EQ(json_text(Json(std::uint64_t{18446744073709551615u})), "18446744073709551615");
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace kelmarin;
 
 TEST(TextUtil, StripUsesTheFixedWhiteSpaceSet) {
@@ -20,4 +23,18 @@ TEST(TextUtil, StripUsesTheFixedWhiteSpaceSet) {
   for (const auto& c : cases) EXPECT_EQ(strip_ws(c.in), c.want) << c.in.toStdString();
   EXPECT_EQ(lstrip_ws("  a  "), "a  ");
   EXPECT_EQ(rstrip_ws("  a  "), "  a");
+}
+
+TEST(TextUtil, SafeFilename) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"a/b:c", "a_b_c"},
+      {"a//b", "a_b"},
+      {" .. x .. ", "x"},
+      {". . .", "kelmarin"},
+      {"", "kelmarin"},
+      {"a\\*?\"<>|b", "a_b"},
+      {"\tCON\x01 ", "\tCON\x01"},
+      {"Müller – PRD", "Müller – PRD"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(safe_filename(in), out) << in.toStdString();
 }

@@ -116,15 +116,3 @@ TEST(Purge, GoesOnPastDamagedRecordsAndFailingDeletes) {
   EXPECT_EQ(purge_secrets(path), 5);
   EXPECT_EQ(fake->targets(), (QStringList{"b|vpn@Kelmarin", "TERMSRV/h"}));
 }
-
-TEST(RemoteDesktopCredentials, StoredAsAGenericEntryPerHost) {
-  ScopedFakeCredentials fake;
-  EXPECT_EQ(rdp_credential_target("srv.example.test:3390"), "TERMSRV/srv.example.test");
-  store_rdp_credentials("srv.example.test:3390", "DOM\\alice", "pa ss\"word");
-  EXPECT_EQ(fake->get("TERMSRV/srv.example.test"),
-            (GenericCredential{"TERMSRV/srv.example.test", "DOM\\alice", "pa ss\"word"}));
-  forget_rdp_credentials({"srv.example.test", "missing.example.test"});
-  EXPECT_TRUE(fake->targets().isEmpty());
-  fake->is_available = false;
-  EXPECT_THROW(store_rdp_credentials("srv", "u", "p"), platform::CredentialError);
-}

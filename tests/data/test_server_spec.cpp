@@ -106,6 +106,44 @@ TEST(ServerSpec, RouterPrefix) {
     EXPECT_EQ(router_prefix(router), prefix) << router.toStdString();
 }
 
+TEST(ServerSpec, ConnectionStrings) {
+  auto spec = [](QString type, QString host, QString instance, QString port, QString group, QString router,
+                 QString conn) {
+    ServerSpec s;
+    s.type = type;
+    s.host = host;
+    s.instance = instance;
+    s.port = port;
+    s.group = group;
+    s.router = router;
+    s.conn_string = conn;
+    return s;
+  };
+  struct Case {
+    ServerSpec spec;
+    QString guiparm;
+  };
+  for (const Case& c : QList<Case>{
+           {spec("", "sapsrv", "5", "", "", "", ""), "/H/sapsrv/S/3205"},
+           {spec("", "sapsrv", "5", "", "", "gw1", ""), "/H/gw1/S/3299/H/sapsrv/S/3205"},
+           {spec("AS", "sapsrv", "5", "", "", "/H/gw1/S/3299/H/", ""), "/H/gw1/S/3299/H/sapsrv/S/3205"},
+           {spec("AS", " sapsrv ", "123", "", "", "", ""), "/H/sapsrv/S/32123"},
+           {spec("AS", "h", "", "", "", "", ""), "/H/h/S/3200"},
+           {spec("AS", "h", "  ", "", "", "", ""), "/H/h/S/3200"},
+           {spec("AS", "h", "+5", "", "", "", ""), "/H/h/S/32+5"},
+           {spec("AS", "h", "-", "", "", "", ""), "/H/h/S/32-0"},
+           {spec("AS", "h", "01", "", "", "/", ""), "/H/h/S/3201"},
+           {spec("MS", "msg1", "", "", "", "", ""), "/M/msg1/S/3600/G/PUBLIC"},
+           {spec("MS", "msg1", "", " 3601 ", " SPACE ", " gw ", ""), "/H/gw/S/3299/M/msg1/S/3601/G/SPACE"},
+           {spec("MS", "msg1", "", "  ", "  ", "", ""), "/M/msg1/S//G/"},
+           {spec("ms", "msg1", "7", "3601", "G", "", ""), "/H/msg1/S/3207"},
+           {spec("AS", "h", "00", "", "", "gw", "  /H/x/S/3200  "), "/H/x/S/3200"},
+           {spec("MS", "h", "", "", "", "", "   "), "/M/h/S/3600/G/PUBLIC"},
+           {ServerSpec{}, "/H//S/3200"},
+       })
+    EXPECT_EQ(build_guiparm(c.spec), c.guiparm) << c.guiparm.toStdString();
+}
+
 TEST(ServerSpec, ConnSpecIsAFreshCopy) {
   ServerSpec land = as("h", "01");
   land.snc = true;

@@ -153,3 +153,35 @@ TEST(Vault, AccountsThatDifferOnlyInCaseNeverShareAnEntry) {
   cred_del(lower);
   EXPECT_EQ(fake->targets().size(), 2);
 }
+
+TEST(RemoteDesktopCredentials, TargetIsTheHostWithoutItsPort) {
+  struct Case {
+    QString host, target;
+  } cases[] = {
+      {"srv.example.test:3390", "TERMSRV/srv.example.test"},
+      {"srv.example.test", "TERMSRV/srv.example.test"},
+      {"10.0.0.5:3389", "TERMSRV/10.0.0.5"},
+      // A bracketed IPv6 address keeps its own colons.
+      {"[fe80::1]:3389", "TERMSRV/[fe80::1]"},
+      {"[2001:db8::5]", "TERMSRV/[2001:db8::5]"},
+      {"[fe80::1", "TERMSRV/[fe80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rdp_credential_target(c.host), c.target) << c.host.toStdString();
+  ScopedFakeCredentials fake;
+  store_rdp_credentials("[fe80::1]:3389", "u", "p");
+  EXPECT_EQ(fake->targets(), QStringList{"TERMSRV/[fe80::1]"});
+  forget_rdp_credentials({"[fe80::1]:3389"});
+  EXPECT_TRUE(fake->targets().isEmpty());
+}
+
+TEST(RemoteDesktopCredentials, StoredAsAGenericEntryPerHost) {
+  ScopedFakeCredentials fake;
+  EXPECT_EQ(rdp_credential_target("srv.example.test:3390"), "TERMSRV/srv.example.test");
+  store_rdp_credentials("srv.example.test:3390", "DOM\\alice", "pa ss\"word");
+  EXPECT_EQ(fake->get("TERMSRV/srv.example.test"),
+            (GenericCredential{"TERMSRV/srv.example.test", "DOM\\alice", "pa ss\"word"}));
+  forget_rdp_credentials({"srv.example.test", "missing.example.test"});
+  EXPECT_TRUE(fake->targets().isEmpty());
+  fake->is_available = false;
+  EXPECT_THROW(store_rdp_credentials("srv", "u", "p"), platform::CredentialError);
+}

@@ -3,6 +3,7 @@
 #include "transfer/package_file.h"
 
 #include "app/constants.h"
+#include "app/json_util.h"
 #include "test_support.h"
 #include "transfer/package_lock.h"
 
@@ -102,7 +103,7 @@ TEST(PackageFile, PassphraseLocksEveryPasswordAtItsWrittenPosition) {
   json clear = export_json(fixed_time(doc));
   clear["secrets"] = nullptr;
   clear["connections"][0]["logins"][0].erase("initial");
-  EXPECT_EQ(json_text(clear, 2), golden().toStdString());
+  EXPECT_EQ(json_text(clear, JsonLayout::lines(2)), golden().toStdString());
 }
 
 TEST(PackageFile, PassphraseWithoutPasswordsLocksNothing) {
@@ -224,20 +225,6 @@ TEST(PackageFile, OddMembersReadAsEmptyAndKeepTheirPositions) {
   EXPECT_EQ(doc.connections[2].vpn.password, "v");
   EXPECT_EQ(doc.connections[2].links[1].password, "k");
   EXPECT_EQ(merge_secrets(doc, json()).connections.size(), 3u);  // none: unchanged
-}
-
-TEST(PackageFile, SafeFilename) {
-  const std::vector<std::pair<QString, QString>> cases = {
-      {"a/b:c", "a_b_c"},
-      {"a//b", "a_b"},
-      {" .. x .. ", "x"},
-      {". . .", "kelmarin"},
-      {"", "kelmarin"},
-      {"a\\*?\"<>|b", "a_b"},
-      {"\tCON\x01 ", "\tCON\x01"},
-      {"Müller – PRD", "Müller – PRD"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(safe_filename(in), out) << in.toStdString();
 }
 
 TEST(PackageFile, WriteReplacesWholeAndLeavesNoTemporaryFile) {

@@ -1,5 +1,6 @@
 // A second implementation of the format, written with Python's hashlib and the
 // cryptography package, opens our blocks and files, and we open its blocks.
+#include "app/json_util.h"
 #include "transfer/package_file.h"
 #include "transfer/package_lock.h"
 

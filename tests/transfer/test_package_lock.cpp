@@ -1,6 +1,9 @@
 // The passphrase lock: the primitives against published vectors, then the block.
 #include "transfer/package_lock.h"
 
+#include "app/base64.h"
+#include "app/json_util.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,36 +87,6 @@ TEST(PackageLockPrimitives, AesGcmMatchesPublishedVectorWithAssociatedData) {
   EXPECT_EQ(opened, plain);
   EXPECT_FALSE(detail::gcm_open(key, iv, aad.left(19), sealed, opened));  // other associated data
   EXPECT_FALSE(detail::gcm_open(key, iv, aad, sealed.left(15), opened));  // shorter than a tag
-}
-
-TEST(PackageLockPrimitives, Base64IsStrict) {
-  struct Case {
-    std::string text;
-    bool ok;
-    QByteArray bytes;
-  };
-  const std::vector<Case> cases = {
-      {"", true, ""},          {"QQ==", true, "A"},    {"QUI=", true, "AB"},   {"QUJD", true, "ABC"},
-      {"+/8=", true, "\xfb\xff"}, {"QQ", false, ""},   {"QQ=", false, ""},     {"Q===", false, ""},
-      {"QQ==QUJD", false, ""}, {"QU JD", false, ""},   {"QUJD\n", false, ""},  {"QUJ-", false, ""},
-      {"QQ=A", false, ""},     {"=QUJ", false, ""},
-      // Padding bits must be zero, so that each byte string has one encoding only.
-      {"QR==", false, ""},     {"QUJ=", false, ""},    {"+/9=", false, ""},
-  };
-  for (const Case& c : cases) {
-    QByteArray out;
-    EXPECT_EQ(base64_decode_strict(c.text, out), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(out, c.bytes) << c.text;
-    }
-  }
-  EXPECT_EQ(base64_encode("\xfb\xff"), QByteArray("+/8="));
-}
-
-TEST(PackageLockText, CompactFormKeepsOrderAndCharacters) {
-  const json value = json::parse(R"({"b": {"x": [1, true, null, {}], "e": []}, "a": "q\"\\\n\t\u0001/ü日\u007f"})");
-  EXPECT_EQ(json_text(value), "{\"b\": {\"x\": [1, true, null, {}], \"e\": []}, \"a\": \"q\\\"\\\\\\n\\t\\u0001/ü日\x7f\"}");
-  EXPECT_EQ(json_text(json::object()), "{}");
 }
 
 TEST(PackageLock, BlockHasItsMembersInOrderAndOpens) {

@@ -7,10 +7,10 @@
 namespace kelmarin::platform {
 
 // A proper file URL, so that names with "#", "?", "%" or blanks reach the right file.
-bool open_path(const QString& path) {
+bool system_open_path(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
 }
 
-bool open_address(const QString& url) { return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode)); }
+bool system_open_address(const QString& url) { return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode)); }
 
 }  // namespace kelmarin::platform

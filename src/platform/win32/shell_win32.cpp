@@ -15,7 +15,7 @@ bool shell_execute(const QString& target) {
 }
 }  // namespace
 
-bool open_path(const QString& path) { return shell_execute(path); }
-bool open_address(const QString& url) { return shell_execute(url); }
+bool system_open_path(const QString& path) { return shell_execute(path); }
+bool system_open_address(const QString& url) { return shell_execute(url); }
 
 }  // namespace kelmarin::platform

@@ -2,7 +2,7 @@
 // neither owners nor whole access lists, only what maps to owner and world permission bits, so
 // the owner half of the check is covered on the seam only.)
 #include "app/paths.h"
-#include "data/config_store.h"
+#include "data/legacy_data_file.h"
 #include "platform/file_ops.h"
 #include "platform/file_trust.h"
 #include "test_support.h"

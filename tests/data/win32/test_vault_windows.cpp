@@ -1,5 +1,4 @@
 // The vault against the real Windows Credential Manager.
-#include "data/purge.h"
 #include "data/vault.h"
 #include "platform/credentials.h"
 
@@ -100,4 +99,12 @@ TEST(WindowsVault, RemoteDesktopCredentials) {
             (GenericCredential{"TERMSRV/rdp.kelmarin-win.test", "DOM\\müller", "pass wörd\""}));
   forget_rdp_credentials({"rdp.kelmarin-win.test:3390", "absent.kelmarin-win.test"});
   EXPECT_FALSE(sys().read("TERMSRV/rdp.kelmarin-win.test"));
+
+  CleanCredentials clean6({"TERMSRV/[fd00:4b65:6c6d::1]", "TERMSRV/[fd00"});
+  store_rdp_credentials("[fd00:4b65:6c6d::1]:3389", "alice", "v6");
+  EXPECT_EQ(sys().read("TERMSRV/[fd00:4b65:6c6d::1]"),
+            (GenericCredential{"TERMSRV/[fd00:4b65:6c6d::1]", "alice", "v6"}));
+  EXPECT_FALSE(sys().read("TERMSRV/[fd00"));
+  forget_rdp_credentials({"[fd00:4b65:6c6d::1]:3389"});
+  EXPECT_FALSE(sys().read("TERMSRV/[fd00:4b65:6c6d::1]"));
 }

@@ -2,7 +2,7 @@
 // the search path.
 #include "net/links.h"
 
-#include "data/purge.h"
+#include "data/vault.h"
 #include "platform/credentials.h"
 #include "platform/system.h"
 #include "test_support.h"
