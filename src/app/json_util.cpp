@@ -18,6 +18,9 @@ using ObjectBase = Json::object_t::Container;
 // index.
 constexpr std::size_t kLinearLimit = 16;
 
+// Members and elements are gathered per open object or array and moved into their value
+// once it is complete. Building in place would copy whole subtrees: an object's members have
+// const keys, so each time its storage grows they are copied, not moved.
 class Builder {
  public:
   explicit Builder(Json& root) : root_(root) {}
@@ -31,26 +34,32 @@ class Builder {
   bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
 
   bool start_object(std::size_t) {
-    Json* obj = put_container(Json::object());
-    stack_.push_back({obj, {}, {}});
+    open(true);
     return true;
   }
   bool key(std::string& k) {
-    stack_.back().key = std::move(k);
+    stack_[depth_ - 1].key = std::move(k);
     return true;
   }
   bool end_object() {
-    stack_.pop_back();
-    return true;
+    Frame& f = stack_[--depth_];
+    Json obj(Json::value_t::object);
+    auto& members = static_cast<ObjectBase&>(obj.get_ref<Json::object_t&>());
+    members.reserve(f.members.size());
+    for (auto& [k, v] : f.members) members.emplace_back(std::move(k), std::move(v));
+    f.members.clear();  // keeps its storage for the next object at this depth
+    f.index.reset();
+    return put(std::move(obj));
   }
   bool start_array(std::size_t) {
-    Json* arr = put_container(Json::array());
-    stack_.push_back({arr, {}, {}});
+    open(false);
     return true;
   }
   bool end_array() {
-    stack_.pop_back();
-    return true;
+    Frame& f = stack_[--depth_];
+    Json arr(std::move(f.items));
+    f.items = Json::array_t();
+    return put(std::move(arr));
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
     throw e;
@@ -58,54 +67,56 @@ class Builder {
 
  private:
   struct Frame {
-    Json* value;
+    bool object = false;
     std::string key;
+    std::vector<std::pair<std::string, Json>> members;
+    Json::array_t items;
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
   };
 
+  void open(bool object) {
+    if (depth_ == stack_.size()) stack_.emplace_back();
+    stack_[depth_++].object = object;
+  }
+
+  // Places a complete value where the parser stands.
   bool put(Json&& v) {
-    (void)put_container(std::move(v));
+    if (depth_ == 0) {
+      root_ = std::move(v);
+      return true;
+    }
+    Frame& f = stack_[depth_ - 1];
+    if (!f.object) {
+      f.items.push_back(std::move(v));
+      return true;
+    }
+    if (const auto at = find(f); at != f.members.size()) {
+      f.members[at].second = std::move(v);
+      return true;
+    }
+    if (f.index) f.index->emplace(f.key, f.members.size());
+    f.members.emplace_back(std::move(f.key), std::move(v));
     return true;
   }
 
-  // Places a value where the parser stands and returns where it now lives.
-  Json* put_container(Json&& v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return &root_;
-    }
-    Frame& f = stack_.back();
-    if (f.value->is_array()) {
-      auto& arr = f.value->get_ref<Json::array_t&>();
-      arr.push_back(std::move(v));
-      return &arr.back();
-    }
-    auto& obj = static_cast<ObjectBase&>(f.value->get_ref<Json::object_t&>());
-    if (const auto at = find(f, obj); at != obj.size()) {
-      obj[at].second = std::move(v);
-      return &obj[at].second;
-    }
-    if (f.index) f.index->emplace(f.key, obj.size());
-    obj.emplace_back(std::move(f.key), std::move(v));
-    return &obj.back().second;
-  }
-
-  std::size_t find(Frame& f, const ObjectBase& obj) {
-    if (!f.index && obj.size() >= kLinearLimit) {
+  std::size_t find(Frame& f) {
+    auto& members = f.members;
+    if (!f.index && members.size() >= kLinearLimit) {
       f.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-      for (std::size_t i = 0; i < obj.size(); ++i) f.index->emplace(obj[i].first, i);
+      for (std::size_t i = 0; i < members.size(); ++i) f.index->emplace(members[i].first, i);
     }
     if (f.index) {
       const auto it = f.index->find(f.key);
-      return it == f.index->end() ? obj.size() : it->second;
+      return it == f.index->end() ? members.size() : it->second;
     }
-    for (std::size_t i = 0; i < obj.size(); ++i)
-      if (obj[i].first == f.key) return i;
-    return obj.size();
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (members[i].first == f.key) return i;
+    return members.size();
   }
 
   Json& root_;
-  std::vector<Frame> stack_;
+  std::vector<Frame> stack_;  // frames past depth_ are kept for their storage
+  std::size_t depth_ = 0;
 };
 
 // Length of the valid UTF-8 sequence at p (at most n bytes), 0 when it is not one.
