@@ -35,27 +35,6 @@ struct Sections {
 // A hand-edited file could nest deeply enough to exhaust the stack of the writer.
 constexpr int kMaxDepth = 256;
 
-bool nests_too_deep(const QByteArray& bytes) {
-  int depth = 0;
-  bool in_string = false;
-  const char* p = bytes.constData();
-  const char* end = p + bytes.size();
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (in_string) {
-      if (c == '\\') ++p;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 // null, false, 0, "", [] and {} stand for an empty section.
 bool counts_as_empty(const Json& v) {
   switch (v.type()) {
@@ -83,10 +62,11 @@ QString parse_error_text(const std::exception& e) {
 
 Sections parse_document(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) throw LoadFailure{QStringLiteral("the file begins with a byte-order mark")};
-  if (nests_too_deep(bytes)) throw LoadFailure{QStringLiteral("the document is nested too deeply")};
   Json doc;
   try {
-    doc = parse_ordered_json(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    doc = parse_ordered_json(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kMaxDepth);
+  } catch (const JsonTooDeep& e) {
+    throw LoadFailure{QString::fromUtf8(e.what())};
   } catch (const Json::exception& e) {
     throw LoadFailure{parse_error_text(e)};
   }
