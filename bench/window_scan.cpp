@@ -38,7 +38,7 @@ void BM_WindowScanFloor(benchmark::State& state) {
       if (p.parent < 0) {
         windows += p.visible && p.title.toUpper().contains(QLatin1String("ABC"));
       } else if (p.cls.toUpper().contains(QLatin1String("EDIT")) && p.visible) {
-        password_fields += (p.style & ES_PASSWORD) != 0;
+        password_fields += (p.style & STYLE_PASSWORD_EDIT) != 0;
       }
     }
     benchmark::DoNotOptimize(password_fields);

@@ -43,6 +43,16 @@ function(kelmarin_platform_library)
     target_link_libraries(kelmarin_platform PUBLIC user32 kernel32 advapi32 shell32 shcore ole32
                           dwmapi bcrypt ws2_32 uxtheme)
     target_compile_definitions(kelmarin_platform PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+    # Every header of the layer after the system's own: none of ours may take a name that
+    # <windows.h> defines as a macro, so that a Win32 file may include it in any order.
+    file(GLOB own_headers CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/win32/*.h" "${dir}/fake/*.h")
+    set(text "#include <windows.h>\n")
+    foreach(h ${own_headers})
+      file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${h}")
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/windows_header_first.cpp" CONTENT "${text}" @ONLY)
+    target_sources(kelmarin_platform PRIVATE "${CMAKE_BINARY_DIR}/generated/windows_header_first.cpp")
   endif()
   kelmarin_warnings(kelmarin_platform)
 

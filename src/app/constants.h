@@ -108,16 +108,4 @@ QString mark_swatch(const QString& name);
 // Row tint of a mark name; nullptr for an unknown name.
 const ColorPair* row_tint(const QString& name);
 
-// Win32 values used by the window automation.
-inline constexpr int GWL_STYLE = -16;
-inline constexpr unsigned ES_PASSWORD = 0x20;
-inline constexpr unsigned BS_DEFPUSHBUTTON = 1;
-inline constexpr unsigned WM_SETTEXT = 0x0C;
-inline constexpr unsigned WM_GETTEXTLENGTH = 0x0E;
-inline constexpr unsigned WM_COMMAND = 0x111;
-inline constexpr unsigned BM_CLICK = 0xF5;
-inline constexpr unsigned IDOK = 1;
-inline constexpr unsigned SMTO_ABORTIFHUNG = 2;
-inline constexpr unsigned WS_MAXIMIZEBOX = 0x10000;
-
 }  // namespace kelmarin

@@ -4,13 +4,18 @@
 
 #include "app/constants.h"
 #include "app/texts.h"
+#include "data/code_pages.h"
 #include "data/win_path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSysInfo>
 #include <QXmlStreamReader>
+
+#include <cstring>
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -90,22 +95,128 @@ bool is_sapgui(const QXmlStreamAttributes& attrs) {
 
 const QString kNoEntities = QStringLiteral("entity declarations are not allowed");
 
+// The code units of a document as written, for looking at its markup before it is
+// parsed: one, two or four bytes wide, in either byte order. Markup characters are
+// ASCII, so a unit is compared with them whatever the encoding.
+class Units {
+ public:
+  explicit Units(const QByteArray& bytes) : data_(bytes.constData()), bytes_(bytes.size()) {
+    const auto b = [&](qsizetype i) { return i < bytes_ ? static_cast<unsigned char>(data_[i]) : 0x100u; };
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) skip_ = 3;
+    else if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) width_ = 4, skip_ = 4;
+    else if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) width_ = 4, big_ = true, skip_ = 4;
+    else if (b(0) == 0xFF && b(1) == 0xFE) width_ = 2, skip_ = 2;
+    else if (b(0) == 0xFE && b(1) == 0xFF) width_ = 2, big_ = true, skip_ = 2;
+    else if (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0) width_ = 4;
+    else if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') width_ = 4, big_ = true;
+    else if (b(0) == '<' && b(1) == 0) width_ = 2;
+    else if (b(0) == 0 && b(1) == '<') width_ = 2, big_ = true;
+  }
+  explicit Units(const QString& text)
+      : data_(reinterpret_cast<const char*>(text.utf16())), bytes_(text.size() * 2), width_(2),
+        big_(QSysInfo::ByteOrder == QSysInfo::BigEndian) {}
+
+  qsizetype size() const { return (bytes_ - skip_) / width_; }
+  char32_t operator[](qsizetype i) const {
+    const char* p = data_ + skip_ + i * width_;
+    char32_t u = 0;
+    for (int k = 0; k < width_; ++k)
+      u |= char32_t(static_cast<unsigned char>(p[big_ ? width_ - 1 - k : k])) << (8 * k);
+    return u;
+  }
+  bool at(qsizetype i, const char* ascii) const {
+    for (qsizetype k = 0; ascii[k]; ++k)
+      if (i + k >= size() || (*this)[i + k] != char32_t(static_cast<unsigned char>(ascii[k]))) return false;
+    return true;
+  }
+  // Position just after the next `ascii` from i on; size() when there is none.
+  qsizetype after(qsizetype i, const char* ascii) const {
+    const qsizetype n = static_cast<qsizetype>(std::strlen(ascii));
+    for (; i < size(); ++i)
+      if (at(i, ascii)) return i + n;
+    return size();
+  }
+
+ private:
+  const char* data_;
+  qsizetype bytes_;
+  int width_ = 1;
+  bool big_ = false;
+  qsizetype skip_ = 0;
+};
+
+bool is_xml_space(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Position of the first of `stops` from i on that stands outside a quoted literal (which
+// may hold them); size() when there is none.
+qsizetype unquoted(const Units& u, qsizetype i, const char* stops) {
+  char32_t quote = 0;
+  for (; i < u.size(); ++i) {
+    const char32_t c = u[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c != 0 && c < 0x80 && std::strchr(stops, static_cast<char>(c))) {
+      return i;
+    }
+  }
+  return u.size();
+}
+
 // Landscape files declare no entities. The parser expands declared ones with a limit per
 // entity only, and in attribute defaults already while it reads the declarations, so a
-// small file could grow a thousandfold in memory: such a file is refused before parsing.
-// The declaration is looked for in the bytes as written in one-byte encodings and, when
-// the file has NUL bytes, in the two- and four-byte ones.
-bool declares_entities(const QByteArray& bytes) {
-  static const QByteArray decl = QByteArrayLiteral("<!ENTITY");
-  if (bytes.contains(decl)) return true;
-  if (!bytes.contains('\0')) return false;
-  for (const int width : {2, 4})
-    for (const bool big_endian : {false, true}) {
-      QByteArray wide(decl.size() * width, '\0');
-      for (qsizetype i = 0; i < decl.size(); ++i) wide[i * width + (big_endian ? width - 1 : 0)] = decl[i];
-      if (bytes.contains(wide)) return true;
+// small file could grow a thousandfold in memory: a document whose type declaration
+// declares an entity is refused before parsing. Only the prolog is looked at, where that
+// declaration stands; the same letters in a comment or in the document's content are
+// text.
+bool declares_entities(const Units& u) {
+  qsizetype i = 0;
+  while (i < u.size()) {
+    if (is_xml_space(u[i])) {
+      ++i;
+    } else if (u.at(i, "<?")) {
+      i = u.after(i, "?>");
+    } else if (u.at(i, "<!--")) {
+      i = u.after(i + 4, "-->");
+    } else if (u.at(i, "<!DOCTYPE")) {
+      // The name and external id up to the internal subset, if there is one.
+      i = unquoted(u, i + 9, ">[");
+      if (i >= u.size() || u[i] == '>') return false;
+      for (++i; i < u.size();) {
+        if (u.at(i, "<!--")) i = u.after(i + 4, "-->");
+        else if (u.at(i, "<?")) i = u.after(i, "?>");
+        else if (u.at(i, "<!ENTITY")) return true;
+        else if (u.at(i, "<!")) i = unquoted(u, i + 2, ">") + 1;
+        else if (u[i] == ']') return false;
+        else ++i;
+      }
+      return false;
+    } else {
+      return false;  // the root element: the prolog is over
     }
+  }
   return false;
+}
+
+// The encoding named in the XML declaration of a document written in a one-byte
+// encoding; empty when there is none.
+QString declared_encoding(const QByteArray& bytes) {
+  if (!bytes.startsWith("<?xml")) return {};
+  const qsizetype end = bytes.indexOf("?>");
+  if (end < 0) return {};
+  const QByteArray decl = bytes.left(end);
+  qsizetype i = decl.indexOf("encoding");
+  if (i < 0) return {};
+  i += 8;
+  while (i < decl.size() && is_xml_space(static_cast<unsigned char>(decl[i]))) ++i;
+  if (i >= decl.size() || decl[i] != '=') return {};
+  ++i;
+  while (i < decl.size() && is_xml_space(static_cast<unsigned char>(decl[i]))) ++i;
+  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
+  const qsizetype close = decl.indexOf(decl[i], i + 1);
+  if (close < 0) return {};
+  return QString::fromLatin1(decl.mid(i + 1, close - i - 1));
 }
 
 QString parse_error_text(const QXmlStreamReader& r) {
@@ -122,10 +233,17 @@ FileContent read_file_content(const QString& shown_path, const QString& real_pat
   if (f.error() != QFileDevice::NoError)
     throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
 
-  if (declares_entities(bytes)) throw LandscapeParseError(kNoEntities.toStdString());
+  // The parser of the Windows build knows no code pages, so those that SAP Logon files
+  // declare are decoded here, alike on every build; the parser then reads the text as
+  // given and passes over the declared name.
+  const std::optional<QString> text = decode_code_page(declared_encoding(bytes), bytes);
+  if (text ? declares_entities(Units(*text)) : declares_entities(Units(bytes)))
+    throw LandscapeParseError(kNoEntities.toStdString());
 
   FileContent out;
-  QXmlStreamReader r(bytes);
+  QXmlStreamReader r;
+  if (text) r.addData(*text);
+  else r.addData(bytes);
   r.setEntityExpansionLimit(kEntityExpansionLimit);
   // Per open element: the tree node it is when it can hold folders and items, else -1.
   std::vector<int> frames;

@@ -23,9 +23,9 @@ std::vector<KeyEvent> new_password_events(const QString& pw) {
   std::vector<KeyEvent> out;
   out.reserve(static_cast<std::size_t>(pw.size()) * 4 + 4);
   add_text(out, pw);
-  add_stroke(out, VK_TAB, std::nullopt);
+  add_stroke(out, platform::KEY_TAB, std::nullopt);
   add_text(out, pw);
-  add_stroke(out, VK_RETURN, std::nullopt);
+  add_stroke(out, platform::KEY_RETURN, std::nullopt);
   return out;
 }
 

@@ -14,8 +14,6 @@
 
 namespace kelmarin {
 
-inline constexpr int VK_TAB = 9;
-inline constexpr int VK_RETURN = 13;
 // Events per injection call (four whole key strokes) and the pause after each call.
 inline constexpr std::size_t TYPE_BATCH = 8;
 inline constexpr int TYPE_PAUSE_MS = 20;

@@ -55,7 +55,7 @@ std::optional<LogonTarget> find_logon_window(const WindowAutomation& env, const 
     for (platform::WindowHandle c : target.descendants)
       if (d.window_class(c).toUpper().contains(QLatin1String("EDIT")) && d.is_window_visible(c)) edits.push_back(c);
     for (platform::WindowHandle e : edits) {
-      if (!target.password_field && (d.window_style(e) & ES_PASSWORD)) target.password_field = e;
+      if (!target.password_field && (d.window_style(e) & platform::STYLE_PASSWORD_EDIT)) target.password_field = e;
       else target.other_edits.push_back(e);
     }
     if (!target.password_field) continue;
@@ -81,19 +81,19 @@ std::pair<bool, QString> fill_logon_dialog(const QString& sid, const QString& us
     if (!user.isEmpty() && !target->other_edits.empty()) {
       const platform::WindowHandle user_field = target->other_edits.front();
       // A user name already there (from the command line) is kept.
-      if (d.send_message(user_field, WM_GETTEXTLENGTH, 0, 0) == 0) d.set_window_text(user_field, user);
+      if (d.send_message(user_field, platform::MESSAGE_GET_TEXT_LENGTH, 0, 0) == 0) d.set_window_text(user_field, user);
     }
     d.set_window_text(target->password_field, password);
     clock.sleep(FILL_PAUSE);
 
     platform::WindowHandle button = 0;
     for (platform::WindowHandle c : target->descendants)
-      if (d.window_class(c).toUpper() == QLatin1String("BUTTON") && (d.window_style(c) & 0xF) == BS_DEFPUSHBUTTON) {
+      if (d.window_class(c).toUpper() == QLatin1String("BUTTON") && (d.window_style(c) & platform::STYLE_BUTTON_KIND_MASK) == platform::STYLE_DEFAULT_BUTTON) {
         button = c;
         break;
       }
-    if (button && d.is_window_enabled(button)) d.post_message(button, BM_CLICK, 0, 0);
-    else d.post_message(target->window, WM_COMMAND, IDOK, 0);
+    if (button && d.is_window_enabled(button)) d.post_message(button, platform::MESSAGE_BUTTON_CLICK, 0, 0);
+    else d.post_message(target->window, platform::MESSAGE_COMMAND, platform::COMMAND_OK, 0);
 
     const double close_deadline = clock.now() + CLOSE_WAIT;
     while (clock.now() < close_deadline) {

@@ -46,7 +46,7 @@ QString watch_sap_windows(const platform::WindowSet& before, const QString& sid,
       const QString title = d.window_title(h);
       if (title.toUpper().startsWith(QLatin1String("SAP LOGON"))) {
         // SAP Logon's own window, also when it was open before the start.
-        if (minimize_pad && !padded.count(h) && !d.is_iconic(h)) d.show_window(h, platform::SW_MINIMIZE);
+        if (minimize_pad && !padded.count(h) && !d.is_iconic(h)) d.show_window(h, platform::SHOW_MINIMIZED);
         padded.insert(h);
         continue;
       }
@@ -54,12 +54,12 @@ QString watch_sap_windows(const platform::WindowSet& before, const QString& sid,
       if (!seen_title.count(h)) seen_order.push_back(h);
       seen_title[h] = title;
       const std::uint32_t style = d.window_style(h);
-      if (maximize && !maximized.count(h) && (style & WS_MAXIMIZEBOX)) {
-        if (!d.is_zoomed(h)) d.show_window(h, platform::SW_MAXIMIZE);
+      if (maximize && !maximized.count(h) && (style & platform::STYLE_MAXIMIZE_BOX)) {
+        if (!d.is_zoomed(h)) d.show_window(h, platform::SHOW_MAXIMIZED);
         maximized.insert(h);
       }
       if (is_logon_title(title)) logon_open = true;
-      else if (style & WS_MAXIMIZEBOX) result = State::Ok;
+      else if (style & platform::STYLE_MAXIMIZE_BOX) result = State::Ok;
       else other_popup = true;
     }
     if (result == State::Ok && !maximize) break;

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kelmarin {
@@ -23,6 +24,17 @@ bool has_control_char(const QString& s) {
 }
 
 void append_line(QString& text, const QString& line) { text += line + QStringLiteral("\r\n"); }
+
+// The system's own Remote Desktop client: by name, Windows would look in the current
+// folder before System32 and start whatever mstsc.exe lies there.
+QString mstsc_program() {
+  const QString dir = platform::system_directory();
+  if (!dir.isEmpty()) {
+    const QString path = QDir(dir).filePath(QStringLiteral("mstsc.exe"));
+    if (QFileInfo(path).isFile()) return QDir::toNativeSeparators(path);
+  }
+  return QStringLiteral("mstsc");
+}
 
 }  // namespace
 
@@ -80,7 +92,7 @@ QString open_rdp(const QString& host, const QString& user, const QString& passwo
 
   const QString native = QDir::toNativeSeparators(path);
   QString why;
-  if (!platform::start_detached(QStringLiteral("mstsc"), {native}, &why))
+  if (!platform::start_detached(mstsc_program(), {native}, &why))
     throw std::runtime_error((why.isEmpty() ? QStringLiteral("mstsc could not be started") : why).toStdString());
   return native;
 }

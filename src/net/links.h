@@ -23,11 +23,12 @@ QByteArray rdp_file_bytes(const QString& host, const QString& user);
 
 // Starts a Remote Desktop connection: hands user and password to Windows when both are
 // given (a failure there is not fatal: Remote Desktop then asks itself), writes the file
-// into the folder "rdp" of the data folder and starts mstsc with it. Returns the file's
-// path. Throws std::runtime_error("Windows only") elsewhere, std::invalid_argument("host")
-// for a blank host or one holding control characters (which would add lines to the
-// file), std::invalid_argument("user") for such a user, and std::runtime_error for a file
-// that cannot be written or an mstsc that cannot be started.
+// into the folder "rdp" of the data folder and starts mstsc.exe of the system folder
+// with it (by name only when that file is missing). Returns the file's path. Throws
+// std::runtime_error("Windows only") elsewhere, std::invalid_argument("host") for a blank
+// host or one holding control characters (which would add lines to the file),
+// std::invalid_argument("user") for such a user, and std::runtime_error for a file that
+// cannot be written or an mstsc that cannot be started.
 QString open_rdp(const QString& host, const QString& user = QString(), const QString& password = QString(),
                  const QString& data_dir = QString());
 

@@ -8,9 +8,31 @@ namespace {
 
 CredentialStore* g_override = nullptr;
 
-// The written form of a pair (the layout is described in credentials.h).
+// The usual form of a pair (the layout is described in credentials.h).
 QString compound_target(const QString& service, const QString& account) {
   return account + QLatin1Char('@') + service;
+}
+
+bool has_case(QChar c) {
+  return c.toLower() != c || c.toUpper() != c || c.toTitleCase() != c || c.toCaseFolded() != c;
+}
+
+// The form of a pair whose usual target is held by an account that differs from it only
+// in letter case. Every character that has a case is written in a caseless way ("A" as
+// "^a", "^" as "^^", other cased characters as "^~" and four hex digits), so no two
+// accounts share it even where Windows ignores case; the final "^" sets it apart from
+// every usual target.
+QString case_kept_target(const QString& service, const QString& account) {
+  QString out;
+  out.reserve(account.size() + service.size() + 8);
+  for (QChar c : account) {
+    const char16_t u = c.unicode();
+    if (u >= 'A' && u <= 'Z') out += QLatin1Char('^') + QChar(char16_t(u - 'A' + 'a'));
+    else if (u == '^') out += QLatin1String("^^");
+    else if (u < 0x80 || !has_case(c)) out += c;
+    else out += QStringLiteral("^~%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+  }
+  return out + QLatin1Char('@') + service + QLatin1Char('^');
 }
 
 // The credential at target when it belongs to account.
@@ -34,29 +56,40 @@ void use_credential_store(CredentialStore* store) { g_override = store; }
 std::optional<QString> keyring_read(const QString& service, const QString& account) {
   CredentialStore& store = credential_store();
   if (!store.available()) return std::nullopt;
-  if (auto c = owned(store, compound_target(service, account), account)) return c->secret;
-  if (auto c = owned(store, service, account)) return c->secret;
+  for (const QString& target : {compound_target(service, account), case_kept_target(service, account), service})
+    if (auto c = owned(store, target, account)) return c->secret;
   return std::nullopt;
 }
 
 void keyring_write(const QString& service, const QString& account, const QString& secret) {
   CredentialStore& store = credential_store();
   if (!store.available()) throw CredentialError("The Windows credential store is not available.");
-  const QString target = compound_target(service, account);
-  const std::optional<GenericCredential> existing = store.read(target);
-  if (existing && existing->user != account)
-    throw CredentialError("The credential name " + target.toStdString() + " is taken by another entry.");
-  store.write(GenericCredential{target, account, secret});
+  const QString usual = compound_target(service, account);
+  const QString case_kept = case_kept_target(service, account);
+  const std::optional<GenericCredential> holder = store.read(usual);
+  if (!holder || holder->user == account) {
+    store.write(GenericCredential{usual, account, secret});
+    // A copy kept while the usual target was held by a look-alike is stale now.
+    try {
+      remove_owned(store, case_kept, account);
+    } catch (const CredentialError&) {
+    }
+    return;
+  }
+  const std::optional<GenericCredential> other = store.read(case_kept);
+  if (other && other->user != account)
+    throw CredentialError("The credential name " + case_kept.toStdString() + " is taken by another entry.");
+  store.write(GenericCredential{case_kept, account, secret});
 }
 
 bool keyring_delete(const QString& service, const QString& account) {
   CredentialStore& store = credential_store();
   if (!store.available()) return false;
-  // Both forms are tried even when the first fails, so one broken entry does not keep
-  // the other alive.
+  // Every form is tried even when one fails, so one broken entry does not keep the
+  // others alive.
   bool removed = false;
   std::optional<CredentialError> error;
-  for (const QString& target : {compound_target(service, account), service}) {
+  for (const QString& target : {compound_target(service, account), case_kept_target(service, account), service}) {
     try {
       removed = remove_owned(store, target, account) || removed;
     } catch (const CredentialError& e) {

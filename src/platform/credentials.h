@@ -52,18 +52,21 @@ void use_credential_store(CredentialStore* store);
 // versions wrote through the common keyring convention):
 //   - written: target "<account>@<service>", user name <account>, generic, persisted
 //     for the enterprise (roams with the profile), secret as UTF-16LE without terminator;
+//   - Windows matches targets without case, so when that target is held by an account
+//     that differs only in letter case ("PROD|PRD|..." and "Prod|PRD|..."), the pair is
+//     written to a case-kept target instead: the account with every cased character
+//     spelt caselessly ("P" as "^p"), "@", the service and a final "^";
 //   - also found when reading: target "<service>" whose user name is <account>;
-//   - deleting removes both forms of that account.
-// A credential counts for a pair only when its user name is exactly the account, so that
-// two accounts that differ only in letter case (Windows matches targets without case)
-// never read, replace or delete each other's secret.
+//   - deleting removes every form of that account.
+// A credential counts for a pair only when its user name is exactly the account, so no
+// account ever reads, replaces or deletes another one's secret.
 
 // The secret of the pair; nullopt when it has no entry. Throws CredentialError.
 std::optional<QString> keyring_read(const QString& service, const QString& account);
 // Stores the secret of the pair, replacing an earlier one. Throws CredentialError, also
-// when the store is unavailable or the target is held by another account.
+// when the store is unavailable or both targets are held by entries of other accounts.
 void keyring_write(const QString& service, const QString& account, const QString& secret);
-// Deletes both forms of the pair; false when neither existed. Throws CredentialError.
+// Deletes every form of the pair; false when none existed. Throws CredentialError.
 bool keyring_delete(const QString& service, const QString& account);
 
 }  // namespace kelmarin::platform

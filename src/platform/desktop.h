@@ -14,9 +14,23 @@ namespace kelmarin::platform {
 using WindowHandle = std::uintptr_t;  // opaque, compared by value; 0 is no window
 using ProcessId = std::uint32_t;
 
-// Show commands.
-inline constexpr int SW_MAXIMIZE = 3;
-inline constexpr int SW_MINIMIZE = 6;
+// The window manager's values that the automation reads and sends, under names of our own,
+// so that this header and the system's may be included together in either order.
+// Style bits, as window_style reports them:
+inline constexpr std::uint32_t STYLE_MAXIMIZE_BOX = 0x10000;    // a top-level window's maximise box
+inline constexpr std::uint32_t STYLE_PASSWORD_EDIT = 0x20;      // an edit control that masks its text
+inline constexpr std::uint32_t STYLE_BUTTON_KIND_MASK = 0xF;    // the kind of a button control
+inline constexpr std::uint32_t STYLE_DEFAULT_BUTTON = 1;        // that kind for the default push button
+// Messages:
+inline constexpr unsigned MESSAGE_SET_TEXT = 0x0C;
+inline constexpr unsigned MESSAGE_GET_TEXT_LENGTH = 0x0E;
+inline constexpr unsigned MESSAGE_CLOSE = 0x10;
+inline constexpr unsigned MESSAGE_COMMAND = 0x111;
+inline constexpr unsigned MESSAGE_BUTTON_CLICK = 0xF5;
+inline constexpr std::uintptr_t COMMAND_OK = 1;  // the command of a dialog's OK button
+// Show commands:
+inline constexpr int SHOW_MAXIMIZED = 3;
+inline constexpr int SHOW_MINIMIZED = 6;
 
 class Desktop {
  public:
@@ -35,7 +49,7 @@ class Desktop {
   // Sends with abort-if-hung and a 3000 ms limit; 0 on failure or time-out.
   virtual std::uintptr_t send_message(WindowHandle h, unsigned msg, std::uintptr_t wparam = 0,
                                       std::intptr_t lparam = 0) = 0;
-  // WM_SETTEXT through send_message's limits; the result is ignored.
+  // MESSAGE_SET_TEXT through send_message's limits; the result is ignored.
   virtual void set_window_text(WindowHandle h, const QString& text) = 0;
   virtual bool post_message(WindowHandle h, unsigned msg, std::uintptr_t wparam = 0,
                             std::intptr_t lparam = 0) = 0;

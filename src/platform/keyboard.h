@@ -9,6 +9,9 @@ namespace kelmarin::platform {
 // Flag values of a key record, as the system's keyboard input record takes them.
 inline constexpr std::uint32_t KEY_FLAG_KEYUP = 2;
 inline constexpr std::uint32_t KEY_FLAG_UNICODE = 4;
+// Virtual keys.
+inline constexpr std::uint16_t KEY_TAB = 9;
+inline constexpr std::uint16_t KEY_RETURN = 13;
 
 // One keyboard input record: a virtual key (scan 0), or with KEY_FLAG_UNICODE a UTF-16
 // code unit in `scan` (vk 0).

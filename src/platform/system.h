@@ -22,6 +22,9 @@ void set_app_user_model_id(const QString& id);
 // Full path of the running executable.
 QString program_path();
 
+// The Windows system folder (System32) as the system reports it; empty elsewhere.
+QString system_directory();
+
 // A variable of the process environment as Unicode text; nullopt when unset.
 std::optional<QString> environment_variable(const QString& name);
 // Sets a variable of the process environment as Unicode text.

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -167,12 +168,31 @@ ExportEntry entry_from(const read_json& e) {
   return entry;
 }
 
-// The non-empty password under the decimal text of `index` in an object of passwords.
-QString password_at(const json* passwords, std::size_t index) {
-  if (!passwords) return {};
-  const auto it = passwords->find(std::to_string(index));
-  if (it == passwords->end() || !it->is_string()) return {};
-  return QString::fromStdString(it->template get_ref<const std::string&>());
+// The position a member name stands for: decimal digits as std::to_string writes them (no
+// sign, blank or leading zero), below `count`; nullopt for any other name.
+std::optional<std::size_t> index_of(const std::string& key, std::size_t count) {
+  if (key.empty() || key.size() > 18 || (key[0] == '0' && key.size() > 1)) return std::nullopt;
+  std::size_t value = 0;
+  for (const char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (value >= count) return std::nullopt;
+  return value;
+}
+
+// Calls `take(position, password)` for every non-empty password in an object of passwords
+// keyed by position. One pass over the members: looking each position up instead would
+// search the whole object every time, quadratic for a wide map.
+template <typename Take>
+void for_each_password(const json* passwords, std::size_t count, Take take) {
+  if (!passwords) return;
+  for (const auto& item : passwords->items()) {
+    const json& value = item.value();
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) continue;
+    if (const auto at = index_of(item.key(), count))
+      take(*at, QString::fromStdString(value.get_ref<const std::string&>()));
+  }
 }
 
 // True when no array or object in the JSON text lies more than `limit` levels deep.
@@ -353,18 +373,17 @@ ExportDocument parse_export(const QByteArray& bytes) {
 
 ExportDocument& merge_secrets(ExportDocument& doc, const json& secrets) {
   if (!secrets.is_object()) return doc;
-  for (std::size_t i = 0; i < doc.connections.size(); ++i) {
-    const json* locked = member(secrets, std::to_string(i).c_str(), json::value_t::object);
-    if (!locked) continue;
-    ExportEntry& entry = doc.connections[i];
-    const json* logins = member(*locked, "logins", json::value_t::object);
-    for (std::size_t j = 0; j < entry.logins.size(); ++j)
-      if (QString pw = password_at(logins, j); !pw.isEmpty()) entry.logins[j].password = std::move(pw);
-    if (const json* vpn = member(*locked, "vpn", json::value_t::string); vpn && !vpn->get_ref<const std::string&>().empty())
+  // Member names are unique in a parsed map, so each connection is met at most once.
+  for (const auto& [key, locked] : secrets.items()) {
+    const auto i = index_of(key, doc.connections.size());
+    if (!i || !locked.is_object()) continue;
+    ExportEntry& entry = doc.connections[*i];
+    for_each_password(member(locked, "logins", json::value_t::object), entry.logins.size(),
+                      [&](std::size_t j, QString pw) { entry.logins[j].password = std::move(pw); });
+    if (const json* vpn = member(locked, "vpn", json::value_t::string); vpn && !vpn->get_ref<const std::string&>().empty())
       entry.vpn.password = QString::fromStdString(vpn->get_ref<const std::string&>());
-    const json* links = member(*locked, "links", json::value_t::object);
-    for (std::size_t k = 0; k < entry.links.size(); ++k)
-      if (QString pw = password_at(links, k); !pw.isEmpty()) entry.links[k].password = std::move(pw);
+    for_each_password(member(locked, "links", json::value_t::object), entry.links.size(),
+                      [&](std::size_t k, QString pw) { entry.links[k].password = std::move(pw); });
   }
   return doc;
 }

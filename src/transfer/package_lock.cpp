@@ -11,6 +11,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -83,10 +84,16 @@ bool HAS_CRYPTO() {
 bool scrypt_costs_acceptable(std::uint64_t n, std::uint64_t r, std::uint64_t p) {
   if (n < 2 || n > SCRYPT_MAX_N || (n & (n - 1)) != 0) return false;
   if (r < 1 || r > SCRYPT_MAX_R || p < 1 || p > SCRYPT_MAX_P) return false;
-  return 128 * n * r <= SCRYPT_MAX_MEMORY;
+  return 128 * n * r <= SCRYPT_MAX_MEMORY && n * r * p <= SCRYPT_MAX_WORK;
 }
 
 namespace detail {
+
+namespace {
+std::atomic<std::uint64_t> derivations{0};
+}  // namespace
+
+std::uint64_t derivation_count() { return derivations.load(); }
 
 QByteArray scrypt_raw(const QByteArray& password, const QByteArray& salt, std::uint64_t n, std::uint32_t r,
                       std::uint32_t p, int length) {
@@ -108,6 +115,7 @@ QByteArray scrypt_raw(const QByteArray& password, const QByteArray& salt, std::u
       OSSL_PARAM_construct_end(),
   };
   QByteArray out(length, '\0');
+  ++derivations;
   if (EVP_KDF_derive(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), static_cast<std::size_t>(length),
                      params.data()) != 1)
     throw std::runtime_error("scrypt failed");
@@ -187,7 +195,9 @@ json unlock_secrets(const json& block, const QString& passphrase, bool has_crypt
     if (!gcm_open(key, nonce, associated_data(), sealed, plain)) throw LockedError(LOCK_WRONG);
     // The parser would skip a leading byte-order mark; the locked text never has one.
     if (plain.startsWith("\xEF\xBB\xBF")) throw LockedError(LOCK_WRONG);
-    return json::parse(plain.constBegin(), plain.constEnd());
+    // The linear reader: a wide map read member by member into an ordered object would
+    // take time quadratic in its size.
+    return parse_ordered_json(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
   } catch (const LockedError&) {
     throw;
   } catch (const std::exception&) {

@@ -25,12 +25,14 @@ inline constexpr int LOCK_KEY_BYTES = 32;
 inline constexpr char LOCK_ASSOCIATED_DATA[] = "kelmarin-v1";
 
 // Costs accepted from a received block: N a power of two from 2 to 2^20, r from 1 to 32,
-// p from 1 to 16, and at most 256 MiB for the 128*N*r bytes scrypt needs. Larger ones
-// would let a package freeze the program or exhaust its memory.
+// p from 1 to 16, at most 256 MiB for the 128*N*r bytes scrypt needs, and a work N*r*p of
+// at most 16 times what this program writes (about two seconds). Larger ones would let a
+// package freeze the program at every attempt or exhaust its memory.
 inline constexpr std::uint64_t SCRYPT_MAX_N = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t SCRYPT_MAX_R = 32;
 inline constexpr std::uint64_t SCRYPT_MAX_P = 16;
 inline constexpr std::uint64_t SCRYPT_MAX_MEMORY = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t SCRYPT_MAX_WORK = 16 * SCRYPT_N * SCRYPT_R * SCRYPT_P;
 
 // Raised by unlock_secrets only; the reason is also the message.
 class LockedError : public std::runtime_error {
@@ -79,6 +81,9 @@ QByteArray gcm_seal(const QByteArray& key, const QByteArray& nonce, const QByteA
 // False when the tag does not match or the input cannot be opened.
 bool gcm_open(const QByteArray& key, const QByteArray& nonce, const QByteArray& aad,
               const QByteArray& sealed, QByteArray& plaintext);
+// Key derivations run so far in this process, so that tests can tell a block refused
+// before its derivation from one refused after it.
+std::uint64_t derivation_count();
 // unlock_secrets with the library's presence given by the caller.
 nlohmann::ordered_json unlock_secrets(const nlohmann::ordered_json& block, const QString& passphrase,
                                       bool has_crypto);

@@ -199,12 +199,61 @@ TEST_F(LandscapeTest, DocumentsThatDeclareEntitiesAreRefused) {
   test::write_file(dir + "/wide.xml", wide);
   EXPECT_THROW(parse_landscape(dir + "/wide.xml"), LandscapeParseError) << "UTF-16";
 
+  // The same letters in a comment, in CDATA or in text are no declaration.
+  const QList<std::pair<const char*, QString>> fine{
+      {"prolog comment", "<?xml version=\"1.0\"?><!-- <!ENTITY e \"x\"> --><Landscape>"},
+      {"comment in the subset",
+       "<?xml version=\"1.0\"?><!DOCTYPE Landscape [<!-- <!ENTITY e \"x\"> --><!ELEMENT Landscape ANY>]><Landscape>"},
+      {"CDATA", "<Landscape><Note><![CDATA[<!ENTITY e \"x\">]]></Note>"},
+      {"text and comment", "<Landscape><!-- <!ENTITY --><Note>&lt;!ENTITY</Note>"},
+  };
+  for (const auto& [what, head_part] : fine) {
+    write(dir + "/fine.xml", head_part + "<Services><Service uuid=\"u\" name=\"n\"/></Services></Landscape>");
+    try {
+      EXPECT_EQ(parse_landscape(dir + "/fine.xml").services.size(), 1) << what;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+    }
+  }
+
   // A document type without entities is read as usual.
   write(dir + "/plain.xml", "<?xml version=\"1.0\"?><!DOCTYPE Landscape SYSTEM \"https://dtd.example/l.dtd\">"
                             "<Landscape><Service uuid=\"u\" name=\"&amp;\"/></Landscape>");
   const LandscapeRead r = parse_landscape(dir + "/plain.xml");
   ASSERT_EQ(r.services.size(), 1);
   EXPECT_EQ(r.services[0].name, "&");
+}
+
+// The code pages are decoded by the reader itself, so both builds read them alike.
+TEST_F(LandscapeTest, DeclaredCodePagesAreRead) {
+  const QString dir = test::temp_dir();
+  struct Case {
+    const char* encoding;
+    QByteArray name;  // as written in that code page
+    QString expected;
+  } cases[] = {
+      {"windows-1252", "M\xFCller \x80 Stra\xDF" "e", QString::fromUtf8("Müller € Straße")},
+      {"Windows-1250", "\xA3\xF3" "d\x9F", QString::fromUtf8("Łódź")},
+      {"windows-1251", "\xCC\xEE\xF1\xEA\xE2\xE0", QString::fromUtf8("Москва")},
+      {"windows-1254", "\xDE" "irket \xDD\xFE", QString::fromUtf8("Şirket İş")},
+      {"ISO-8859-1", "\xA4 \xE9t\xE9", QString::fromUtf8("¤ été")},
+      {"iso-8859-15", "\xA4 \xBD", QString::fromUtf8("€ œ")},
+  };
+  for (const Case& c : cases) {
+    const QByteArray xml = "<?xml version=\"1.0\" encoding='" + QByteArray(c.encoding) +
+                           "'?>\r\n<Landscape><Workspaces><Workspace name=\"" + c.name + "\"><Item serviceid=\"u\"/>"
+                           "</Workspace></Workspaces><Services><Service uuid=\"u\" name=\"" + c.name +
+                           "\" systemid=\"P1\" server=\"h:3200\"/></Services></Landscape>";
+    test::write_file(dir + "/cp.xml", xml);
+    try {
+      const LandscapeRead r = parse_landscape(dir + "/cp.xml");
+      ASSERT_EQ(r.services.size(), 1) << c.encoding;
+      EXPECT_EQ(r.services[0].name, c.expected) << c.encoding;
+      EXPECT_EQ(r.folder_order, QList<FolderPath>{FolderPath{c.expected}}) << c.encoding;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.encoding << ": " << e.what();
+    }
+  }
 }
 
 TEST_F(LandscapeTest, EveryRealLandscapeFileIsRead) {

@@ -116,3 +116,15 @@ TEST(Purge, GoesOnPastDamagedRecordsAndFailingDeletes) {
   EXPECT_EQ(purge_secrets(path), 5);
   EXPECT_EQ(fake->targets(), (QStringList{"b|vpn@Kelmarin", "TERMSRV/h"}));
 }
+
+TEST(Purge, DeletesTheEntriesOfLookAlikeAccounts) {
+  ScopedFakeCredentials fake;
+  cred_set(pw_key("PROD|PRD", "l-1"), "a");
+  cred_set(pw_key("Prod|PRD", "l-1"), "b");
+  fake->put({"Druvelkamp", vpn_key("Prod|PRD"), "c"});
+  ASSERT_EQ(fake->targets().size(), 3);
+  const QString path = data_file(R"({"profiles": {"PROD|PRD": {"logins": [{"id": "l-1"}]},
+                                                 "Prod|PRD": {"logins": [{"id": "l-1"}]}}})");
+  EXPECT_EQ(purge_secrets(path), 3);
+  EXPECT_TRUE(fake->targets().isEmpty());
+}

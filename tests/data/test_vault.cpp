@@ -139,18 +139,70 @@ TEST(Vault, AFailedStoreIsRaised) {
   EXPECT_THROW(cred_set(ACC, "x"), platform::CredentialError);
 }
 
-// Windows matches target names without case, so two ids that differ only in case would
-// share one credential; each must keep its own secret or fail to store.
-TEST(Vault, AccountsThatDifferOnlyInCaseNeverShareAnEntry) {
+// Windows matches target names without case: accounts that differ only in case (landscape
+// ids without a uuid) each keep their own secret, whichever stores first.
+TEST(Vault, AccountsThatDifferOnlyInCaseEachKeepTheirSecret) {
   ScopedFakeCredentials fake;
-  const QString upper = pw_key("PROD|PRD", "l-1"), lower = pw_key("Prod|PRD", "l-1");
+  const QString upper = pw_key("PROD|PRD", "l-1"), mixed = pw_key("Prod|PRD", "l-1"), lower = pw_key("prod|prd", "l-1");
   cred_set(upper, "upper");
-  EXPECT_THROW(cred_set(lower, "lower"), platform::CredentialError);
-  EXPECT_EQ(cred_get(lower), "");
+  cred_set(mixed, "mixed");
+  cred_set(lower, "lower");
+  EXPECT_EQ(fake->get("PROD|PRD|l-1@Kelmarin")->user, upper);
+  EXPECT_EQ(fake->get("^prod|^p^r^d|l-1@Kelmarin^")->user, mixed);
+  EXPECT_EQ(fake->get("prod|prd|l-1@Kelmarin^")->user, lower);
+  cred_set(mixed, "mixed 2");
+  for (const auto& [acc, secret] : {std::pair{upper, "upper"}, {mixed, "mixed 2"}, {lower, "lower"}})
+    EXPECT_EQ(cred_get(acc), secret) << acc.toStdString();
+
+  // Once the usual target is free, the next store takes it and drops the stale copy.
+  cred_del(upper);
+  EXPECT_EQ(cred_get(upper), "");
+  cred_set(lower, "lower 2");
+  EXPECT_EQ(fake->get("prod|prd|l-1@Kelmarin")->user, lower);
+  EXPECT_FALSE(fake->get("prod|prd|l-1@Kelmarin^"));
+  EXPECT_EQ(cred_get(lower), "lower 2");
+  EXPECT_EQ(cred_get(mixed), "mixed 2");
+  cred_del(mixed);
   cred_del(lower);
-  EXPECT_EQ(cred_get(upper), "upper");
-  fake->put({"Kelmarin", upper, "by-service"});
-  cred_del(lower);
+  EXPECT_TRUE(fake->targets().isEmpty());
+}
+
+TEST(Vault, CaseKeptTargetsSpellEveryCasedCharacterCaselessly) {
+  ScopedFakeCredentials fake;
+  const QString held = QString::fromUtf8("ÜRETIM ^ ÖLÇÜ|PRD");
+  const QString acc = QString::fromUtf8("Üretim ^ ölçü|PRD");
+  fake->put({held + "@Kelmarin", held, "other"});
+  cred_set(acc, "mine");
+  const auto kept = fake->get(QString::fromUtf8("^~00dcretim ^^ ^~00f6l^~00e7^~00fc|^p^r^d@Kelmarin^"));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->secret, "mine");
+  EXPECT_EQ(cred_get(acc), "mine");
+  EXPECT_EQ(cred_get(held), "other");
+}
+
+// The common keyring convention let look-alikes share the service-named target and the
+// account-named one; both are found and moved from the former service name.
+TEST(Vault, LookAlikesOfTheFormerServiceAreBothMoved) {
+  ScopedFakeCredentials fake;
+  const QString upper = pw_key("PROD|PRD", "l-1"), mixed = pw_key("Prod|PRD", "l-1");
+  fake->put({"Druvelkamp", upper, "a"});
+  fake->put({mixed + "@Druvelkamp", mixed, "b"});
+  EXPECT_EQ(cred_get(upper), "a");
+  EXPECT_EQ(cred_get(mixed), "b");
+  EXPECT_EQ(fake->targets(), (QStringList{"^prod|^p^r^d|l-1@Kelmarin^", upper + "@Kelmarin"}));
+  EXPECT_EQ(cred_get(upper), "a");
+  EXPECT_EQ(cred_get(mixed), "b");
+}
+
+// An entry of another program under both targets is never replaced.
+TEST(Vault, ForeignEntriesOnBothTargetsRefuseTheStore) {
+  ScopedFakeCredentials fake;
+  const QString acc = pw_key("prod|prd", "l-1");
+  fake->put({acc + "@Kelmarin", "PROD|PRD|l-1", "theirs"});
+  fake->put({acc + "@Kelmarin^", "someone", "foreign"});
+  EXPECT_THROW(cred_set(acc, "mine"), platform::CredentialError);
+  EXPECT_EQ(cred_get(acc), "");
+  cred_del(acc);
   EXPECT_EQ(fake->targets().size(), 2);
 }
 

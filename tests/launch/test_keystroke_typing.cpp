@@ -47,11 +47,11 @@ TEST(KeystrokeTyping, RecordsSpellPasswordTabPasswordEnter) {
       {0, u'a', UNI}, {0, u'a', UNI | UP}, {0, 0x011E, UNI}, {0, 0x011E, UNI | UP},
       {0, 0xD834, UNI}, {0, 0xD834, UNI | UP}, {0, 0xDD1E, UNI}, {0, 0xDD1E, UNI | UP}};
   std::vector<KeyInput> want = spelled;
-  want.push_back({VK_TAB, 0, 0});
-  want.push_back({VK_TAB, 0, UP});
+  want.push_back({platform::KEY_TAB, 0, 0});
+  want.push_back({platform::KEY_TAB, 0, UP});
   want.insert(want.end(), spelled.begin(), spelled.end());
-  want.push_back({VK_RETURN, 0, 0});
-  want.push_back({VK_RETURN, 0, UP});
+  want.push_back({platform::KEY_RETURN, 0, 0});
+  want.push_back({platform::KEY_RETURN, 0, UP});
   EXPECT_EQ(kb.all_inputs(), want);
   // No batch ever parts a press from its release.
   for (const auto& call : kb.calls()) EXPECT_EQ(call.size() % 2, 0u);

@@ -44,8 +44,8 @@ struct Scene {
     l.window = desk.add_window(w);
     l.label = desk.add_window({.parent = l.window, .cls = "Static", .text = "User", .style = CHILD});
     l.user = desk.add_window({.parent = l.window, .cls = "Edit", .style = CHILD | 0x80});
-    l.password = desk.add_window({.parent = l.window, .cls = "Edit", .style = CHILD | 0x80 | ES_PASSWORD});
-    l.ok = desk.add_window({.parent = l.window, .cls = "Button", .text = "OK", .style = CHILD | BS_DEFPUSHBUTTON});
+    l.password = desk.add_window({.parent = l.window, .cls = "Edit", .style = CHILD | 0x80 | STYLE_PASSWORD_EDIT});
+    l.ok = desk.add_window({.parent = l.window, .cls = "Button", .text = "OK", .style = CHILD | STYLE_DEFAULT_BUTTON});
     return l;
   }
 
@@ -80,7 +80,7 @@ TEST(LogonFill, FillsAndConfirmsAWindowThatAppearsLater) {
   const auto to_ok = s.sent_to(l.ok);
   ASSERT_EQ(to_ok.size(), 1u);
   EXPECT_TRUE(to_ok[0].posted);
-  EXPECT_EQ(to_ok[0].msg, BM_CLICK);
+  EXPECT_EQ(to_ok[0].msg, MESSAGE_BUTTON_CLICK);
   EXPECT_GE(s.clock.now(), 3.0);
   EXPECT_LT(s.clock.now(), 5.0);
   EXPECT_TRUE(s.log_bytes().isEmpty());
@@ -93,13 +93,13 @@ TEST(LogonFill, DisabledDefaultButtonFallsBackToOkCommand) {
   ASSERT_TRUE(ok.enabled);
   // Replace the button by a disabled one; the fill then posts the OK command to the window.
   s.desk.close_window(l.ok);
-  s.desk.add_window({.parent = l.window, .cls = "Button", .text = "OK", .style = CHILD | BS_DEFPUSHBUTTON,
+  s.desk.add_window({.parent = l.window, .cls = "Button", .text = "OK", .style = CHILD | STYLE_DEFAULT_BUTTON,
                      .enabled = false});
   EXPECT_TRUE(s.fill(QString()).first);
   const auto to_window = s.sent_to(l.window);
   ASSERT_EQ(to_window.size(), 1u);
-  EXPECT_EQ(to_window[0].msg, WM_COMMAND);
-  EXPECT_EQ(to_window[0].wparam, IDOK);
+  EXPECT_EQ(to_window[0].msg, MESSAGE_COMMAND);
+  EXPECT_EQ(to_window[0].wparam, COMMAND_OK);
   EXPECT_EQ(to_window[0].lparam, 0);
 }
 
@@ -226,10 +226,10 @@ TEST(LogonFill, UserFieldRules) {
     Scene s;
     FakeWindow w{.pid = s.sapshcut, .cls = "#32770", .text = "SAP", .style = DIALOG, .close_after_confirm = 1.0};
     const WindowHandle win = s.desk.add_window(w);
-    const WindowHandle hidden = s.desk.add_window({.parent = win, .cls = "Edit", .style = 0x40000000 | ES_PASSWORD,
+    const WindowHandle hidden = s.desk.add_window({.parent = win, .cls = "Edit", .style = 0x40000000 | STYLE_PASSWORD_EDIT,
                                                    .visible = false});
-    const WindowHandle pw1 = s.desk.add_window({.parent = win, .cls = "Edit", .style = CHILD | ES_PASSWORD});
-    const WindowHandle pw2 = s.desk.add_window({.parent = win, .cls = "Edit", .style = CHILD | ES_PASSWORD});
+    const WindowHandle pw1 = s.desk.add_window({.parent = win, .cls = "Edit", .style = CHILD | STYLE_PASSWORD_EDIT});
+    const WindowHandle pw2 = s.desk.add_window({.parent = win, .cls = "Edit", .style = CHILD | STYLE_PASSWORD_EDIT});
     EXPECT_TRUE(s.fill(QString()).first);
     EXPECT_TRUE(s.sent_to(hidden).empty());
     EXPECT_EQ(s.desk.window(pw1).text, QStringLiteral("Geheim-42"));

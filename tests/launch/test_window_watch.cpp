@@ -88,7 +88,7 @@ TEST(WindowWatch, MaximisesEachNewMainWindowOnce) {
   Scene s;
   const WindowHandle main1 = s.add(QStringLiteral("ABC (1) 100 SAP Easy Access"), MAIN, 0.4);
   const WindowHandle zoomed = s.add(QStringLiteral("ABC (2) 100 SAP Easy Access"), MAIN, 0.4);
-  s.desk.show_window(zoomed, SW_MAXIMIZE);
+  s.desk.show_window(zoomed, SHOW_MAXIMIZED);
   const WindowHandle popup = s.add(QStringLiteral("Copyright"), POPUP, 0.4);
   const WindowHandle old = s.add(QStringLiteral("XYZ (1) 200 SAP Easy Access"), MAIN);
   const WindowHandle foreign = s.add(QStringLiteral("ABC report"), MAIN, 0.4, 1e9, s.other);
@@ -118,7 +118,7 @@ TEST(WindowWatch, MinimisesSapLogonOnceAndNeverJudgesIt) {
   Scene s;
   const WindowHandle pad = s.add(QStringLiteral("SAP Logon 800"), MAIN, 0, 1e9, s.saplogon);
   const WindowHandle new_pad = s.add(QStringLiteral("SAP Logon Pad 800"), MAIN, 2, 1e9, s.saplogon);
-  s.desk.show_window(new_pad, SW_MINIMIZE);  // already minimised when first met
+  s.desk.show_window(new_pad, SHOW_MINIMIZED);  // already minimised when first met
   EXPECT_EQ(s.watch(true, true, 3, WindowSet{pad}), QStringLiteral("unknown"));
   EXPECT_TRUE(s.desk.window(pad).iconic);
   EXPECT_EQ(s.desk.show_commands(pad), 1);

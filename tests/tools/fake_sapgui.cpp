@@ -1,13 +1,14 @@
 // Stands in for SAP GUI's own programs in tests (copied as "sapgui.exe" or "saplogon.exe"):
 // shows one top-level window until it is closed or its lifetime ends.
 //   fake_sapgui --title TITLE [--maximizable|--fixed] [--lifetime MS]
-#include "platform/stand_in_windows.h"
+#include "stand_in/stand_in_windows.h"
 #include "platform/system.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
   using namespace kelmarin::platform;
+  using namespace kelmarin::stand_in;
   if (!stand_in_windows_supported()) {
     std::fprintf(stderr, "unsupported\n");
     return 1;

@@ -5,7 +5,7 @@
 // The scenario comes from scenario.json beside the program:
 //   {"logon_title": "...", "session_title": "...", "session_maximizable": true, "lifetime_ms": 60000}
 // It writes sapshcut_args.json and logon_received.json there.
-#include "platform/stand_in_windows.h"
+#include "stand_in/stand_in_windows.h"
 #include "platform/system.h"
 
 #include <QCoreApplication>
@@ -28,6 +28,7 @@ void write_json(const QString& path, const QJsonObject& o) {
 
 int main(int argc, char** argv) {
   using namespace kelmarin::platform;
+  using namespace kelmarin::stand_in;
   if (!stand_in_windows_supported()) {
     std::fprintf(stderr, "unsupported\n");
     return 1;

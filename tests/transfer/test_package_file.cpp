@@ -214,6 +214,8 @@ TEST(PackageFile, OddMembersReadAsEmptyAndKeepTheirPositions) {
   for (const char* map : {R"([1, 2])", R"("text")", R"({"1": "x", "2": []})",
                           R"({"1": {"logins": ["a", "b"], "vpn": 5, "links": {"0": 9}}})",
                           R"({"2": {"logins": {"0": "pw"}, "vpn": "", "links": {"0": "", "-1": "x", "01": "y"}}})",
+                          R"({"02": {"vpn": "x"}, "+2": {"vpn": "x"}, " 2": {"vpn": "x"}, "2.0": {"vpn": "x"}})",
+                          R"({"18446744073709551618": {"vpn": "x"}, "2": {"links": {"1e0": "x", "1 ": "y"}}})",
                           R"({"5": {"vpn": "far away"}})"}) {
     ExportDocument copy = doc;
     merge_secrets(copy, json::parse(map));
@@ -225,6 +227,39 @@ TEST(PackageFile, OddMembersReadAsEmptyAndKeepTheirPositions) {
   EXPECT_EQ(doc.connections[2].vpn.password, "v");
   EXPECT_EQ(doc.connections[2].links[1].password, "k");
   EXPECT_EQ(merge_secrets(doc, json()).connections.size(), 3u);  // none: unchanged
+}
+
+TEST(PackageFile, WideMapsUnlockAndMergeInLinearTime) {
+  // 200,000 connections with a login password each, the first of them with 200,000 logins:
+  // searched member by member, unlocking and merging such a package took about a minute.
+  constexpr std::size_t kWide = 200'000;
+  std::string package = R"({"format": "kelmarin", "connections": [{"logins": [{})";
+  for (std::size_t j = 1; j < kWide; ++j) package += ", {}";
+  package += "]}";
+  for (std::size_t i = 1; i < kWide; ++i) package += R"(, {"logins": [{}]})";
+  package += "]}";
+  // The first connection's passwords in reverse order: positions count, not member order.
+  std::string map = R"({"0": {"logins": {)";
+  for (std::size_t j = kWide; j-- > 0;)
+    map += (j + 1 == kWide ? "\"" : ", \"") + std::to_string(j) + "\": \"a" + std::to_string(j) + "\"";
+  map += "}}";
+  for (std::size_t i = 1; i < kWide; ++i)
+    map += ", \"" + std::to_string(i) + R"(": {"logins": {"0": "p)" + std::to_string(i) + "\"}}";
+  map += "}";
+
+  ExportDocument doc = parse_export(QByteArray::fromStdString(package));
+  doc.secrets = lock_secrets(parse_ordered_json(map), kPass);
+  merge_secrets(doc, unlock_secrets(doc.secrets, kPass));
+  ASSERT_EQ(doc.connections.size(), kWide);
+  ASSERT_EQ(doc.connections[0].logins.size(), kWide);
+  std::size_t with_password = 0;
+  for (const ExportEntry& e : doc.connections)
+    for (const ExportLogin& l : e.logins) with_password += l.password.isEmpty() ? 0 : 1;
+  EXPECT_EQ(with_password, 2 * kWide - 1);
+  EXPECT_EQ(doc.connections[0].logins[0].password, "a0");
+  EXPECT_EQ(doc.connections[0].logins[kWide - 1].password, "a199999");
+  EXPECT_EQ(doc.connections[1].logins[0].password, "p1");
+  EXPECT_EQ(doc.connections[kWide - 1].logins[0].password, "p199999");
 }
 
 TEST(PackageFile, WriteReplacesWholeAndLeavesNoTemporaryFile) {

@@ -164,19 +164,26 @@ TEST(PackageLock, CostsOutsideTheAcceptedRangeAreRefused) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {32768, 8, 1, true},       {2, 1, 1, true},          {std::uint64_t{1} << 20, 2, 16, true},
+      {32768, 8, 1, true},       {2, 1, 1, true},          {std::uint64_t{1} << 20, 1, 1, true},
       {std::uint64_t{1} << 19, 4, 1, true},                {1, 1, 1, false},
       {0, 8, 1, false},          {32767, 8, 1, false},     {std::uint64_t{1} << 21, 1, 1, false},
       {std::uint64_t{1} << 20, 4, 1, false} /* 512 MiB */, {32768, 0, 1, false},
       {32768, 33, 1, false},     {32768, 8, 0, false},     {32768, 8, 17, false},
+      // Work N*r*p up to 16 times the written cost, whatever the memory.
+      {32768, 8, 16, true},      {16384, 16, 16, true},    {32768, 16, 16, false},
+      {std::uint64_t{1} << 20, 2, 16, false},              {std::uint64_t{1} << 20, 8, 1, false},
   };
   for (const Case& c : cases) EXPECT_EQ(scrypt_costs_acceptable(c.n, c.r, c.p), c.ok) << c.n << " " << c.r << " " << c.p;
 
   // Refused before any derivation: unchecked, the first would run for hours over a 128 MiB
-  // buffer and the second would ask for 1 GiB.
+  // buffer, the second would ask for 1 GiB and the third would take about 18 s per attempt
+  // within 256 MiB.
+  const json& sealed = sample_block();  // its own derivation comes first
+  const std::uint64_t derived = detail::derivation_count();
   const std::vector<std::tuple<json, json, json>> hostile = {
       {16384, 1, 1 << 20},
       {1 << 20, 8, 1},
+      {1 << 20, 2, 16},
       {std::uint64_t{1} << 40, 8, 1},
       {-32768, 8, 1},
       {32768.0, 8, 1},
@@ -185,12 +192,13 @@ TEST(PackageLock, CostsOutsideTheAcceptedRangeAreRefused) {
       {true, 8, 1},
   };
   for (const auto& [n, r, p] : hostile) {
-    json block = sample_block();
+    json block = sealed;
     block["n"] = n;
     block["r"] = r;
     block["p"] = p;
     EXPECT_EQ(reason_of(block, kPass), LOCK_WRONG) << n.dump() << " " << r.dump() << " " << p.dump();
   }
+  EXPECT_EQ(detail::derivation_count(), derived);
 }
 
 TEST(PackageLock, WithoutTheLibraryEveryUnlockSaysCryptography) {

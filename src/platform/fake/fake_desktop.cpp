@@ -3,11 +3,6 @@
 namespace kelmarin::platform::fake {
 
 namespace {
-constexpr unsigned MSG_SETTEXT = 0x0C;
-constexpr unsigned MSG_GETTEXTLENGTH = 0x0E;
-constexpr unsigned MSG_COMMAND = 0x111;
-constexpr unsigned MSG_CLICK = 0xF5;
-constexpr std::uintptr_t OK_ID = 1;
 constexpr double SEND_LIMIT = 3.0;
 }  // namespace
 
@@ -183,12 +178,12 @@ std::uintptr_t FakeDesktop::deliver(WindowHandle h, unsigned msg, std::uintptr_t
       tw.close_at = t + *tw.close_after_confirm;
   };
   switch (msg) {
-    case MSG_GETTEXTLENGTH: return static_cast<std::uintptr_t>(w.text.size());
-    case MSG_CLICK:
+    case MESSAGE_GET_TEXT_LENGTH: return static_cast<std::uintptr_t>(w.text.size());
+    case MESSAGE_BUTTON_CLICK:
       if (posted && w.enabled) confirm(top_of(h));
       return 0;
-    case MSG_COMMAND:
-      if (posted && wparam == OK_ID && w.parent == 0) confirm(h);
+    case MESSAGE_COMMAND:
+      if (posted && wparam == COMMAND_OK && w.parent == 0) confirm(h);
       return 0;
     default: return 0;
   }
@@ -216,7 +211,7 @@ void FakeDesktop::set_window_text(WindowHandle h, const QString& text) {
     const double t = clock_.now();
     std::lock_guard lock(mutex_);
     apply_due(t);
-    messages_.push_back({t, h, MSG_SETTEXT, 0, 0, false, text});
+    messages_.push_back({t, h, MESSAGE_SET_TEXT, 0, 0, false, text});
     if (!alive(h, t)) return;
     FakeWindow& w = windows_.at(h);
     answer = w.answer;
@@ -290,10 +285,10 @@ void FakeDesktop::show_window(WindowHandle h, int command) {
   if (!alive(h, t)) return;
   ++shows_[h];
   FakeWindow& w = windows_.at(h);
-  if (command == SW_MAXIMIZE) {
+  if (command == SHOW_MAXIMIZED) {
     w.zoomed = true;
     w.iconic = false;
-  } else if (command == SW_MINIMIZE) {
+  } else if (command == SHOW_MINIMIZED) {
     w.iconic = true;
   }
 }

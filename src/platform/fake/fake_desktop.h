@@ -31,7 +31,7 @@ struct FakeWindow {
   double close_at = std::numeric_limits<double>::infinity();
   Answer answer = Answer::Normal;
   // Top-level windows: closes this long after its OK action (a click on an enabled button
-  // of it, or WM_COMMAND with IDOK to it); none: stays open.
+  // of it, or MESSAGE_COMMAND with COMMAND_OK to it); none: stays open.
   std::optional<double> close_after_confirm{};
   bool zoomed = false;
   bool iconic = false;
@@ -44,7 +44,7 @@ struct FakeMessage {
   std::uintptr_t wparam = 0;
   std::intptr_t lparam = 0;
   bool posted = false;
-  QString text{};  // WM_SETTEXT
+  QString text{};  // MESSAGE_SET_TEXT
 };
 
 class FakeDesktop final : public Desktop {

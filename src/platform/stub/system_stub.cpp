@@ -31,6 +31,8 @@ QString program_path() {
   return self.exists() ? self.canonicalFilePath() : QString();
 }
 
+QString system_directory() { return {}; }
+
 std::optional<QString> environment_variable(const QString& name) {
   const QByteArray key = name.toLocal8Bit();
   if (!qEnvironmentVariableIsSet(key.constData())) return std::nullopt;

@@ -1,6 +1,8 @@
 // Generic credentials of the Windows Credential Manager (advapi32).
 #include "platform/credentials.h"
 
+#include "platform/win32/win32_util.h"
+
 #include <windows.h>
 #include <wincred.h>
 
@@ -21,15 +23,7 @@ std::wstring wide(const QString& s) { return s.toStdWString(); }
 QString from_wide(const wchar_t* s) { return s ? QString::fromWCharArray(s) : QString(); }
 
 CredentialError error_of(const char* what, DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  QString msg = n ? QString::fromWCharArray(text, static_cast<int>(n)).trimmed() : QString();
-  if (text) LocalFree(text);
-  if (msg.isEmpty()) msg = QStringLiteral("error %1").arg(code);
-  else msg += QStringLiteral(" (%1)").arg(code);
-  return CredentialError(std::string(what) + ": " + msg.toStdString());
+  return CredentialError(std::string(what) + ": " + win32::error_text(code, true).toStdString());
 }
 
 class WindowsCredentialStore final : public CredentialStore {

@@ -8,6 +8,19 @@
 
 namespace kelmarin::platform {
 
+static_assert(STYLE_MAXIMIZE_BOX == WS_MAXIMIZEBOX);
+static_assert(STYLE_PASSWORD_EDIT == ES_PASSWORD);
+static_assert(STYLE_BUTTON_KIND_MASK == BS_TYPEMASK);
+static_assert(STYLE_DEFAULT_BUTTON == BS_DEFPUSHBUTTON);
+static_assert(MESSAGE_SET_TEXT == WM_SETTEXT);
+static_assert(MESSAGE_GET_TEXT_LENGTH == WM_GETTEXTLENGTH);
+static_assert(MESSAGE_CLOSE == WM_CLOSE);
+static_assert(MESSAGE_COMMAND == WM_COMMAND);
+static_assert(MESSAGE_BUTTON_CLICK == BM_CLICK);
+static_assert(COMMAND_OK == IDOK);
+static_assert(SHOW_MAXIMIZED == SW_MAXIMIZE);
+static_assert(SHOW_MINIMIZED == SW_MINIMIZE);
+
 namespace {
 
 HWND hwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
@@ -60,7 +73,7 @@ class Win32Desktop final : public Desktop {
   void set_window_text(WindowHandle h, const QString& text) override {
     // The buffer must outlive the send, which copies it into the target process.
     const std::wstring buf = text.toStdWString();
-    send_message(h, WM_SETTEXT, 0, reinterpret_cast<std::intptr_t>(buf.c_str()));
+    send_message(h, MESSAGE_SET_TEXT, 0, reinterpret_cast<std::intptr_t>(buf.c_str()));
   }
 
   bool post_message(WindowHandle h, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override {

@@ -2,6 +2,8 @@
 // rename replaces the old file in one step.
 #include "platform/file_ops.h"
 
+#include "platform/win32/win32_util.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -12,12 +14,8 @@ namespace {
 std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
 [[noreturn]] void fail(const char* what, const QString& path, DWORD err) {
-  wchar_t* buf = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  QString reason = buf ? QString::fromWCharArray(buf).trimmed() : QStringLiteral("error %1").arg(err);
-  if (buf) LocalFree(buf);
-  throw FileError(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), QDir::toNativeSeparators(path), reason));
+  throw FileError(QStringLiteral("%1 %2: %3")
+                      .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path), win32::error_text(err)));
 }
 }  // namespace
 

@@ -9,6 +9,8 @@ namespace kelmarin::platform {
 
 static_assert(KEY_FLAG_KEYUP == KEYEVENTF_KEYUP);
 static_assert(KEY_FLAG_UNICODE == KEYEVENTF_UNICODE);
+static_assert(KEY_TAB == VK_TAB);
+static_assert(KEY_RETURN == VK_RETURN);
 
 namespace {
 

@@ -2,6 +2,8 @@
 // the standard streams that only the child inherits, and no console window.
 #include "platform/process.h"
 
+#include "platform/win32/win32_util.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -11,35 +13,11 @@ namespace kelmarin::platform {
 
 namespace {
 
-QString last_error_text(DWORD code) {
-  wchar_t* buf = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  QString text = n && buf ? QString::fromWCharArray(buf, static_cast<int>(n)).trimmed()
-                          : QStringLiteral("error %1").arg(code);
-  if (buf) LocalFree(buf);
-  return text;
-}
-
-struct Handle {
-  HANDLE h = nullptr;
-  Handle() = default;
-  explicit Handle(HANDLE v) : h(v == INVALID_HANDLE_VALUE ? nullptr : v) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { reset(); }
-  void reset() {
-    if (h) CloseHandle(h);
-    h = nullptr;
-  }
-};
-
 // A pipe whose child end is inheritable and whose parent end is not. Both ends start
 // uninheritable, so that a program started meanwhile on another thread (with the
 // inherit-all default) never gets our end: a copy of the input's write end there would
 // keep our child from ever reading end of input.
-bool make_pipe(Handle& parent_end, Handle& child_end, bool child_reads) {
+bool make_pipe(win32::OwnedHandle& parent_end, win32::OwnedHandle& child_end, bool child_reads) {
   HANDLE r = nullptr, w = nullptr;
   if (!CreatePipe(&r, &w, nullptr, 0)) return false;
   parent_end.h = child_reads ? w : r;
@@ -90,10 +68,10 @@ void finish_pump(HANDLE thread) {
 ProcessResult run_process(const QString& program, const QStringList& args,
                           const std::optional<QByteArray>& std_in, int timeout_ms) {
   ProcessResult r;
-  Handle in_parent, in_child, out_parent, out_child, err_parent, err_child;
+  win32::OwnedHandle in_parent, in_child, out_parent, out_child, err_parent, err_child;
   if (std_in) {
     if (!make_pipe(in_parent, in_child, true)) {
-      r.error = last_error_text(GetLastError());
+      r.error = win32::error_text(GetLastError());
       return r;
     }
   } else {
@@ -102,7 +80,7 @@ ProcessResult run_process(const QString& program, const QStringList& args,
     if (in_child.h == INVALID_HANDLE_VALUE) in_child.h = nullptr;
   }
   if (!make_pipe(out_parent, out_child, false) || !make_pipe(err_parent, err_child, false)) {
-    r.error = last_error_text(GetLastError());
+    r.error = win32::error_text(GetLastError());
     return r;
   }
 
@@ -138,11 +116,11 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   SecureZeroMemory(cmd.data(), cmd.size() * sizeof(wchar_t));
   if (attrs_made) DeleteProcThreadAttributeList(attrs);
   if (!created) {
-    r.error = last_error_text(create_error);
+    r.error = win32::error_text(create_error);
     return r;
   }
   r.started = true;
-  Handle process(pi.hProcess);
+  win32::OwnedHandle process(pi.hProcess);
   CloseHandle(pi.hThread);
   in_child.reset();
   out_child.reset();
@@ -199,7 +177,7 @@ bool start_detached(const QString& program, const QStringList& args, QString* er
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(bare ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
                       nullptr, &si, &pi)) {
-    if (error) *error = last_error_text(GetLastError());
+    if (error) *error = win32::error_text(GetLastError());
     return false;
   }
   CloseHandle(pi.hThread);

@@ -1,6 +1,8 @@
 // CreateProcessW with the caller's command line; standard output read through a pipe.
 #include "platform/raw_command.h"
 
+#include "platform/win32/win32_util.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -8,20 +10,6 @@
 namespace kelmarin::platform {
 
 bool raw_command_supported() { return true; }
-
-namespace {
-
-QString last_error_text() {
-  const DWORD code = GetLastError();
-  wchar_t* buf = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  QString text = n ? QString::fromWCharArray(buf, static_cast<int>(n)).trimmed() : QStringLiteral("error %1").arg(code);
-  if (buf) LocalFree(buf);
-  return text;
-}
-
-}  // namespace
 
 RawCommandResult run_raw_command(const QString& program, const QString& command_line, int timeout_ms) {
   RawCommandResult r;
@@ -31,7 +19,7 @@ RawCommandResult run_raw_command(const QString& program, const QString& command_
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &sa, 0)) {
-    r.error = last_error_text();
+    r.error = win32::error_text(GetLastError());
     return r;
   }
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
@@ -51,7 +39,7 @@ RawCommandResult run_raw_command(const QString& program, const QString& command_
   const std::wstring app = program.toStdWString();
   const BOOL ok = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                  nullptr, &si, &pi);
-  if (!ok) r.error = last_error_text();
+  if (!ok) r.error = win32::error_text(GetLastError());
   CloseHandle(write_end);
   if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
   if (!ok) {

@@ -47,6 +47,12 @@ QString program_path() {
   }
 }
 
+QString system_directory() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  const UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
+  return n > 0 && n <= MAX_PATH ? QString::fromWCharArray(buf, static_cast<int>(n)) : QString();
+}
+
 std::optional<QString> environment_variable(const QString& name) {
   const auto* wname = reinterpret_cast<const wchar_t*>(name.utf16());
   SetLastError(ERROR_SUCCESS);

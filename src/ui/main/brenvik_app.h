@@ -1,19 +1,119 @@
 #pragma once
-// The main window.
+// The main window: a thin shell that opens the data file, lays out the command bar, the
+// body cells and the status line, runs the two start-up steps, carries worker results onto
+// the UI thread, and closes in order. What the window does for the user lives in the
+// subsystems it owns (ShellParts), each handed the WindowServices this class implements.
+#include "ui/main/clipboard_copy.h"
+#include "ui/main/shell_parts.h"
+#include "ui/main/status_line.h"
+#include "ui/main/window_services.h"
+
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QGridLayout;
+class QLineEdit;
+
+namespace kelmarin::platform {
+class FileOps;
+}
+
 namespace kelmarin {
 
-class BrenvikApp : public QMainWindow {
+class CommandButton;
+class Frame;
+class Label;
+class PushButton;
+
+class BrenvikApp : public QMainWindow, public WindowServices {
   Q_OBJECT
  public:
-  explicit BrenvikApp(const QString& import_path = QString(), QWidget* parent = nullptr);
+  // The steps that precede every widget: copies an older data file into place when
+  // `copy_legacy` (and none exists), opens the store on `path`, sets the UI language and
+  // the appearance from its settings and writes the brand into the theme.
+  static std::unique_ptr<ConfigStore> open_data(const QString& path, platform::FileOps& ops, bool copy_legacy);
 
-  const QString& import_path() const { return import_path_; }
+  // The program's window on this user's data file; `open_path` names a package to import
+  // once the start-up is through (empty: none).
+  explicit BrenvikApp(const QString& open_path = QString(), QWidget* parent = nullptr);
+  // The window on a store made by open_data.
+  explicit BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_path = QString(),
+                      QWidget* parent = nullptr);
+  ~BrenvikApp() override;
+
+  // ---- WindowServices ----
+  QWidget* main_window() override { return this; }
+  ConfigStore& store() override { return *store_; }
+  ShellParts& parts() override { return parts_; }
+  void set_status(const QString& text, bool error = false) override;
+  bool persist() override;
+  void post(std::function<void()> call) override;
+  std::shared_ptr<UiQueue> queue() override { return queue_; }
+  void copy(const QString& text, const QString& what, bool secret = false) override;
+
+  // Gives the search box the focus with its whole text selected.
+  void focus_search();
+  // Closes the program: stores the geometry, drops `open_folders`, saves, clears a pending
+  // secret from the clipboard, hides the window and ends the event loop. Runs once; the
+  // window itself is deleted by whoever made it, after the loop.
+  void on_close();
+  bool closed() const { return closed_; }
+
+  // The package still to be imported by the second start-up step.
+  const std::optional<QString>& open_path() const { return open_path_; }
+  const StatusLine& status_line() const { return status_line_; }
+  const ClipboardCopy& clipboard() const { return clipboard_; }
+
+  // Replaces the end of the event loop (tests run without one).
+  void set_quit_for_testing(std::function<void()> quit) { quit_ = std::move(quit); }
+
+  // ---- Layout: rebuilt as a whole, so other code reaches widgets only through these ----
+  QGridLayout* root_grid = nullptr;  // rows: command bar, body, status line, update bar
+  QWidget* cmd_bar = nullptr;
+  QGridLayout* cmd_grid = nullptr;
+  CommandButton* btn_add = nullptr;
+  PushButton* btn_refresh = nullptr;
+  QLineEdit* search = nullptr;
+  PushButton* btn_settings = nullptr;
+  PushButton* btn_menu = nullptr;
+  QWidget* body = nullptr;
+  QGridLayout* body_grid = nullptr;
+  Frame* list_card = nullptr;  // left body cell: the connection list goes in here
+  Frame* panel = nullptr;      // right body cell, 380 px wide: the details panel
+  Label* status = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  QString import_path_;
+  void build_ui();
+  void build_command_bar(QWidget* parent);
+  void bind_keys();
+  void make_parts();
+
+  void startup();
+  void report_missing_parts();
+  void post_startup();
+  void after_welcome(bool start_tour);
+  void finish_startup();
+  void poll_queue();
+  void reload_after_outside_change(const QString& message);
+
+  std::optional<QString> open_path_;
+  std::unique_ptr<ConfigStore> store_;
+  std::shared_ptr<UiQueue> queue_;
+  StatusLine status_line_;
+  ClipboardCopy clipboard_;
+  ShellParts parts_;
+  // A save of this run failed and its changes are in memory only.
+  bool unsaved_ = false;
+  bool closed_ = false;
+  std::function<void()> quit_;
 };
 
 }  // namespace kelmarin

@@ -67,28 +67,41 @@ TEST(WindowsVault, FindsAndMovesEntriesOfTheServiceNamedLayout) {
   EXPECT_FALSE(sys().read("Kelmarin"));
 }
 
-TEST(WindowsVault, APairNeverReachesAnotherPairsEntry) {
-  const QString cid = unique_cid();
-  const QString upper = pw_key(cid.toUpper(), "l-1"), lower = pw_key(cid.toLower(), "l-1");
+// Windows matches target names without case; accounts that differ only in case each keep
+// their own secret, and no account reaches another one's entry.
+TEST(WindowsVault, LookAlikeAccountsEachKeepTheirPassword) {
+  const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+  const QString upper = pw_key("PROD " + tag + "|PRD", "l-1"), mixed = pw_key("Prod " + tag + "|PRD", "l-1");
   const QString at = upper + "@Kelmarin";  // an account that looks like a target
-  CleanCredentials clean({"Kelmarin", upper + "@Kelmarin", lower + "@Kelmarin", at + "@Kelmarin"});
+  const QString kept = "^prod " + tag + "|^p^r^d|l-1@Kelmarin^";
+  CleanCredentials clean({"Kelmarin", upper + "@Kelmarin", kept, at + "@Kelmarin", upper + "@Druvelkamp",
+                          "Druvelkamp"});
   cred_set(upper, "upper");
+  cred_set(mixed, "mixed");
   cred_set(at, "at");
-  sys().write({"Kelmarin", vpn_key(cid), "service layout of another account"});
-  // Windows matches target names without case: the second id may not store, but it never
-  // reads, replaces or deletes the first one's secret.
-  try {
-    cred_set(lower, "lower");
-    EXPECT_EQ(cred_get(lower), "lower");
-  } catch (const platform::CredentialError&) {
-    EXPECT_EQ(cred_get(lower), "");
-  }
+  EXPECT_EQ(sys().read(kept), (GenericCredential{kept, mixed, "mixed"}));
   EXPECT_EQ(cred_get(upper), "upper");
+  EXPECT_EQ(cred_get(mixed), "mixed");
   EXPECT_EQ(cred_get(at), "at");
-  EXPECT_EQ(cred_get(pw_key(cid, "l-2")), "");
-  cred_del(lower);
-  cred_del(at);
+  cred_set(mixed, "mixed 2");
   EXPECT_EQ(cred_get(upper), "upper");
+  EXPECT_EQ(cred_get(mixed), "mixed 2");
+
+  // Moved from the former service name: the look-alike lands beside the other.
+  cred_del(mixed);
+  sys().write({"Druvelkamp", mixed, "old"});
+  EXPECT_EQ(cred_get(mixed), "old");
+  EXPECT_FALSE(sys().read("Druvelkamp"));
+  EXPECT_EQ(sys().read(kept), (GenericCredential{kept, mixed, "old"}));
+
+  sys().write({"Kelmarin", vpn_key(upper), "service layout of another account"});
+  cred_del(mixed);
+  EXPECT_EQ(cred_get(mixed), "");
+  EXPECT_EQ(cred_get(upper), "upper");
+  cred_del(upper);
+  EXPECT_EQ(cred_get(upper), "");
+  EXPECT_EQ(cred_get(at), "at");
+  cred_del(at);
   EXPECT_TRUE(sys().read("Kelmarin"));
 }
 

@@ -44,7 +44,7 @@ struct FakeSapInstall {
         const QString path = d.process_image_path(d.window_process_id(h)).replace('\\', '/');
         if (!path.startsWith(root, Qt::CaseInsensitive)) continue;
         any = true;
-        if (round == 0) d.post_message(h, 0x10 /* WM_CLOSE */);
+        if (round == 0) d.post_message(h, MESSAGE_CLOSE);
       }
       if (!any) break;
       QThread::msleep(100);
@@ -160,7 +160,7 @@ TEST(SapAutomation, DesktopReadsOfLongTitlesAndClosedWindows) {
   EXPECT_EQ(d.window_class(w), QStringLiteral("KelmarinStandInMain"));
   EXPECT_EQ(window_process_name(d, w, sap.names), QStringLiteral("sapgui.exe"));
 
-  d.post_message(w, 0x10 /* WM_CLOSE */);
+  d.post_message(w, MESSAGE_CLOSE);
   for (int i = 0; i < 100 && d.is_window(w); ++i) QThread::msleep(50);
   ASSERT_FALSE(d.is_window(w));
   EXPECT_EQ(d.window_title(w), QString());

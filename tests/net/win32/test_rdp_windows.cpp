@@ -98,3 +98,32 @@ TEST(RdpWindows, NoCredentialWithoutBothUserAndPassword) {
   EXPECT_EQ(open_rdp("nopw.example", "other", "", data), nopw);
   EXPECT_EQ(test::read_file(nopw), rdp_file_bytes("nopw.example", "other"));
 }
+
+// Started by name, Windows would take an mstsc.exe in the current folder before the
+// system's own one.
+TEST(RdpWindows, StartsTheSystemFoldersMstscNotOneInTheCurrentFolder) {
+  const QDir system(platform::system_directory());
+  if (QFileInfo::exists(system.filePath("mstsc.exe"))) GTEST_SKIP() << "a real Remote Desktop client is installed";
+  struct Placed {
+    QString exe, args;
+    ~Placed() { QFile::remove(exe), QFile::remove(args); }
+  } placed{system.filePath("mstsc.exe"), system.filePath("mstsc_args.txt")};
+  if (!QFile::copy(test::test_tools_dir() + "/fake_mstsc.exe", placed.exe))
+    GTEST_SKIP() << "the system folder is not writable here";
+  const QString cwd = test::temp_dir();
+  EXPECT_TRUE(QFile::copy(test::test_tools_dir() + "/fake_mstsc.exe", cwd + "/mstsc.exe"));
+  const QString old_cwd = QDir::currentPath();
+  QDir::setCurrent(cwd);
+
+  const QString path = open_rdp("cwd-test.example", "", "", test::temp_dir());
+  const auto received = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+  };
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 30000 && received(placed.args).isEmpty()) QTest::qWait(100);
+  QDir::setCurrent(old_cwd);
+  EXPECT_EQ(received(placed.args), QStringList{path});
+  EXPECT_FALSE(QFileInfo::exists(cwd + "/mstsc_args.txt"));
+}

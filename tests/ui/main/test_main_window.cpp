@@ -1,3 +1,8 @@
+#include "shell_fixture.h"
+#include "ui/look/buttons.h"
+#include "ui/look/command_button.h"
+#include "ui/look/labels.h"
+#include "ui/look/theme.h"
 #include "ui/main/brenvik_app.h"
 
 #include "platform/system.h"
@@ -5,6 +10,11 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -14,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace kelmarin;
+using kelmarin::test::ShellTest;
 
 namespace {
 QString screenshot_dir() {
@@ -23,15 +34,146 @@ QString screenshot_dir() {
 }
 }  // namespace
 
-TEST(MainWindow, OpensTitledWithTheApplicationName) {
-  BrenvikApp w;
-  w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  EXPECT_EQ(w.windowTitle(), "Kelmarin");
-  EXPECT_GE(w.width(), 1040);
-  const QPixmap shot = w.grab();
-  EXPECT_FALSE(shot.isNull());
-  EXPECT_TRUE(shot.save(screenshot_dir() + "/main_window.png"));
+TEST_F(ShellTest, OpensAtTheStoredGeometryOrTheDefault) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* name;
+    std::optional<QString> stored;
+    QSize size;
+    std::optional<QPoint> corner;
+  };
+  const Case cases[] = {
+      {"no setting", std::nullopt, {1260, 790}, std::nullopt},
+      {"unparsable", "big", {1260, 790}, std::nullopt},
+      {"size and position", "1100x750+40+30", {1100, 750}, QPoint(40, 30)},
+      {"below the minimum", "500x300+10+10", {1040, 730}, QPoint(10, 10)},
+      // Larger than the offscreen screen: shrunk to it, but never below the minimum.
+      {"on no present screen", "3000x2000+9000+9000", QSize(3000, 2000).boundedTo(screen.size()).expandedTo({1040, 730}),
+       screen.topLeft()},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(path);
+    if (c.stored) {
+      ConfigStore s(path);
+      s.set_setting("geometry", c.stored->toStdString());
+      s.save();
+    }
+    open();
+    EXPECT_EQ(window->size(), c.size) << c.name << " screen " << screen.width() << "x" << screen.height();
+    if (c.corner) EXPECT_EQ(window->pos(), *c.corner) << c.name;
+    if (c.stored == "1100x750+40+30") EXPECT_EQ(current_geometry(window.get()), "1100x750+40+30");
+    window->resize(600, 400);
+    EXPECT_EQ(window->size(), QSize(1040, 730)) << c.name;
+    window.reset();
+  }
+}
+
+TEST_F(ShellTest, TheSixKeysWorkWhereverTheFocusIsInTheWindow) {
+  open();
+  auto* tree = new QTreeView(window->list_card);  // stands in for the list
+  auto* grid = new QGridLayout(window->list_card);
+  grid->addWidget(tree);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->search->setText("nw1 100");
+  tree->setFocus();
+  ASSERT_TRUE(tree->hasFocus());
+  int keys_seen_by_list = 0;
+  struct Counter : QObject {
+    int& n;
+    explicit Counter(int& c) : n(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F) ++n;
+      return false;
+    }
+  } counter(keys_seen_by_list);
+  tree->installEventFilter(&counter);
+
+  QTest::keyClick(tree, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(window->search->hasFocus());
+  EXPECT_EQ(window->search->selectedText(), "nw1 100");
+  EXPECT_EQ(keys_seen_by_list, 0);
+
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(tree, Qt::Key_I, Qt::ControlModifier);
+  QTest::keyClick(tree, Qt::Key_F5);
+  QTest::keyClick(window->search, Qt::Key_F1);
+  QTest::keyClick(window->search, Qt::Key_F10);
+  EXPECT_EQ(log, (QStringList{"new connection", "import ?", "reload", "help", "main menu"}));
+  tree->removeEventFilter(&counter);
+}
+
+TEST_F(ShellTest, SearchBoxKeysGoToTheList) {
+  open();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->search->setFocus();
+  QTest::keyClicks(window->search, "nw");
+  QTest::keyClick(window->search, Qt::Key_Return);
+  QTest::keyClick(window->search, Qt::Key_Down);
+  QTest::keyClick(window->search, Qt::Key_Escape);
+  EXPECT_EQ(log, (QStringList{"search n", "search nw", "connect from search", "search to tree", "clear search"}));
+}
+
+TEST_F(ShellTest, CommandBarButtonsRunTheirCommands) {
+  open();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  list->selected = "SAP / Prod";
+  const QList<CommandButton*> buttons = window->cmd_bar->findChildren<CommandButton*>();
+  ASSERT_EQ(buttons.size(), 4);
+  for (CommandButton* b : buttons) QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  for (PushButton* b : {window->btn_refresh, window->btn_settings, window->btn_menu})
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  EXPECT_EQ(log, (QStringList{"new connection", "import ?", "export", "team SAP / Prod", "reload", "settings", "main menu"}));
+}
+
+TEST_F(ShellTest, WideningFeedsOnlyTheEmptyBarColumnAndTheList) {
+  open();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->resize(1260, 790);
+  QTest::qWait(20);
+  const int list_width = window->list_card->width();
+  const int add_x = window->btn_add->x();
+  const int menu_x = window->btn_menu->x();
+  const int search_x = window->search->x();
+  EXPECT_EQ(window->search->width(), 320);
+  EXPECT_EQ(window->panel->width(), 380);
+  EXPECT_EQ(window->panel->height(), window->list_card->height());
+
+  window->resize(1260 + 300, 790 + 100);
+  QTest::qWait(20);
+  EXPECT_EQ(window->list_card->width(), list_width + 300);
+  EXPECT_EQ(window->btn_add->x(), add_x);
+  EXPECT_EQ(window->btn_menu->x(), menu_x + 300);
+  EXPECT_EQ(window->search->x(), search_x + 300);
+  EXPECT_EQ(window->search->width(), 320);
+  EXPECT_EQ(window->panel->width(), 380);
+  // The status line stays at the bottom: the height went to the body.
+  EXPECT_EQ(window->status->mapTo(window.get(), QPoint(0, 0)).y() + window->status->height() + 8,
+            window->centralWidget()->height());
+}
+
+TEST_F(ShellTest, ScreenshotsInBothAppearances) {
+  for (const char* theme : {"light", "dark"}) {
+    QFile::remove(path);
+    {
+      ConfigStore s(path);
+      s.set_setting("theme", theme);
+      s.save();
+    }
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    start();
+    QTest::qWait(50);
+    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : "1";
+    EXPECT_TRUE(window->grab().save(screenshot_dir() + QStringLiteral("/shell_%1_x%2.png").arg(theme, scale)));
+    window.reset();
+  }
+  set_appearance_mode("dark");
 }
 
 // The real program, started as a user would: its window appears with the right title,

@@ -1,9 +1,9 @@
 // Plain Win32 windows for the helper programs of the tests.
-#include "platform/stand_in_windows.h"
+#include "stand_in/stand_in_windows.h"
 
 #include <windows.h>
 
-namespace kelmarin::platform {
+namespace kelmarin::stand_in {
 
 namespace {
 
@@ -121,4 +121,4 @@ void run_plain_window(const QString& title, bool maximizable, int lifetime_ms) {
   run_loop();
 }
 
-}  // namespace kelmarin::platform
+}  // namespace kelmarin::stand_in

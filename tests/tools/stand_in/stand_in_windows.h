@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace kelmarin::platform {
+namespace kelmarin::stand_in {
 
 // False where there are no native windows; the functions below then do nothing.
 bool stand_in_windows_supported();
@@ -16,8 +16,8 @@ struct LogonFormAnswer {
   QString password;
 };
 
-// Shows a form titled `title` with a user edit, a password edit (ES_PASSWORD) and a default
-// OK button (BS_DEFPUSHBUTTON, id IDOK), and runs its message loop. Returns what the edits
+// Shows a form titled `title` with a user edit, a password edit (one that masks its text)
+// and a default OK button with the dialog's OK command, and runs its message loop. Returns what the edits
 // held when it was confirmed; nullopt when it was closed otherwise or `lifetime_ms` passed.
 std::optional<LogonFormAnswer> run_logon_form(const QString& title, int lifetime_ms);
 
@@ -25,4 +25,4 @@ std::optional<LogonFormAnswer> run_logon_form(const QString& title, int lifetime
 // until it is closed or `lifetime_ms` passes.
 void run_plain_window(const QString& title, bool maximizable, int lifetime_ms);
 
-}  // namespace kelmarin::platform
+}  // namespace kelmarin::stand_in

@@ -1,9 +1,9 @@
-#include "platform/stand_in_windows.h"
+#include "stand_in/stand_in_windows.h"
 
-namespace kelmarin::platform {
+namespace kelmarin::stand_in {
 
 bool stand_in_windows_supported() { return false; }
 std::optional<LogonFormAnswer> run_logon_form(const QString&, int) { return std::nullopt; }
 void run_plain_window(const QString&, bool, int) {}
 
-}  // namespace kelmarin::platform
+}  // namespace kelmarin::stand_in

@@ -1,0 +1,151 @@
+#include "ui/main/connection_model.h"
+
+#include "app/constants.h"
+#include "app/text_util.h"
+#include "app/texts.h"
+#include "launch/sap_command.h"
+
+#include <exception>
+
+namespace kelmarin {
+
+int ConnectionModel::landscape_count() const {
+  int n = 0;
+  for (const ConnectionEntry& e : entries) n += e.is_custom() ? 0 : 1;
+  return n;
+}
+
+int ConnectionModel::own_count() const { return static_cast<int>(entries.size()) - landscape_count(); }
+
+void ConnectionModel::add_path(const FolderPath& path) {
+  for (qsizetype k = 1; k <= path.size(); ++k) {
+    const FolderPath prefix = path.first(k);
+    if (folder_items.contains(prefix)) continue;
+    folder_items.insert(prefix, FolderMembers{});
+    folder_items_order.push_back(prefix);
+    folder_order.push_back(prefix);
+  }
+}
+
+void ConnectionModel::put_entry(ConnectionEntry entry) {
+  if (const auto it = index.constFind(entry.id); it != index.constEnd()) {
+    entries[static_cast<size_t>(*it)] = std::move(entry);
+    return;
+  }
+  index.insert(entry.id, static_cast<qsizetype>(entries.size()));
+  entries.push_back(std::move(entry));
+}
+
+QString connection_search_text(const QString& name, const QString& sid, const QString& server,
+                               const QStringList& folder_labels) {
+  const QChar sp = QLatin1Char(' ');
+  return (name + sp + sid + sp + server + sp + folder_labels.join(sp)).toLower();
+}
+
+ConnectionEntry own_connection_entry(const QString& id, const Json& record) {
+  ConnectionEntry e;
+  e.id = id;
+  e.source = QStringLiteral("custom");
+  e.name = rec::has(record, "name") ? rec::text(record, "name", QStringLiteral("?")) : QStringLiteral("?");
+  e.sid = rec::text(record, "sid");
+  const QString host = rec::text(record, "host");
+  e.server = !host.isEmpty() ? host : rec::text(record, "conn_string");
+  QHash<QString, QString> texts;
+  for (const QString& key : SPEC_KEYS)
+    if (const Json* v = rec::find(record, to_std(key)); v && v->is_string()) texts.insert(key, rec::as_text(*v));
+  e.guiparm = build_guiparm(spec_from_record(texts));
+  return e;
+}
+
+ConnectionModel build_connection_model(const LandscapeRead* landscape, const Json& connections) {
+  ConnectionModel m;
+  if (landscape) {
+    m.entries.reserve(static_cast<size_t>(landscape->services.size()) +
+                      (connections.is_object() ? connections.size() : 0));
+    for (const LandscapeService& s : landscape->services) {
+      ConnectionEntry e;
+      e.id = s.id;
+      e.name = s.name;
+      e.sid = s.sid;
+      e.server = s.server;
+      e.source = QStringLiteral("xml");
+      e.spec = s.spec;
+      m.put_entry(std::move(e));
+    }
+    for (const FolderPath& path : landscape->folder_order) {
+      m.folder_order.push_back(path);
+      m.folder_items_order.push_back(path);
+      FolderMembers& members = m.folder_items[path];
+      for (const QString& id : landscape->folder_items.value(path))
+        if (m.contains(id)) members.add(id);
+    }
+  }
+
+  if (connections.is_object()) {
+    for (const auto& [key, record] : connections.items()) {
+      if (!record.is_object()) continue;
+      const QString id = to_qs(key);
+      m.put_entry(own_connection_entry(id, record));
+      const FolderPath path = split_folder(rec::text(record, "folder"));
+      m.add_path(path);
+      m.folder_items[path].add(id);
+    }
+  }
+
+  // Other stays the last top-level folder, after the folders of own connections.
+  const FolderPath& other = no_folder_path();
+  for (auto it = m.folder_order.begin(); it != m.folder_order.end(); ++it) {
+    if (*it == other) {
+      m.folder_order.erase(it);
+      m.folder_order.push_back(other);
+      break;
+    }
+  }
+
+  for (const FolderPath& path : m.folder_items_order) {
+    const QString label = folder_label(path);
+    for (const QString& id : m.folder_items.value(path).ids)
+      m.entries[static_cast<size_t>(m.index.value(id))].folders << label;
+  }
+  for (ConnectionEntry& e : m.entries) e.search_text = connection_search_text(e.name, e.sid, e.server, e.folders);
+  return m;
+}
+
+LandscapeLoad load_landscape(const std::optional<QString>& path, const LandscapePathMap& map_path) {
+  LandscapeLoad out;
+  out.path = path;
+  if (!path) {
+    out.error = T(QStringLiteral("st_xml_missing"));
+    return out;
+  }
+  try {
+    out.read = parse_landscape(*path, map_path);
+  } catch (const LandscapeParseError& e) {
+    const QString msg = QString::fromUtf8(e.what());
+    out.error = T(QStringLiteral("st_xml_bad"), {{QStringLiteral("e"), msg}});
+    out.box_text = T(QStringLiteral("err_xml_read"), {{QStringLiteral("p"), *path}, {QStringLiteral("e"), msg}});
+  } catch (const std::exception& e) {
+    out.error = T(QStringLiteral("st_xml_bad"), {{QStringLiteral("e"), QString::fromUtf8(e.what())}});
+  }
+  return out;
+}
+
+ReloadStatus reload_status(const LandscapeLoad& load, const ConnectionModel& model) {
+  ReloadStatus s;
+  const QString own = QString::number(model.own_count());
+  if (!load.read) {
+    s.text = T(QStringLiteral("st_custom_count"), {{QStringLiteral("m"), load.error}, {QStringLiteral("c"), own}});
+    s.error = true;
+    s.no_file = !load.path.has_value();
+    return s;
+  }
+  s.text = T(QStringLiteral("st_loaded"),
+             {{QStringLiteral("x"), QString::number(model.landscape_count())}, {QStringLiteral("c"), own}});
+  const QStringList& warnings = load.read->warnings;
+  if (!warnings.isEmpty())
+    s.text += T(QStringLiteral("st_warn"),
+                {{QStringLiteral("n"), QString::number(warnings.size())}, {QStringLiteral("w"), warnings.first()}});
+  return s;
+}
+
+}  // namespace kelmarin

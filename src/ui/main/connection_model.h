@@ -1,0 +1,103 @@
+#pragma once
+// The one model of every connection the user can open: the SAP Logon landscape's services
+// and the own connections of the data file, merged into connections by id, folders with
+// their members and the order of the folders. Rebuilt whole on every reload; nothing of
+// the landscape is kept between reloads.
+#include "data/landscape.h"
+#include "data/records.h"
+#include "data/server_spec.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kelmarin {
+
+struct ConnectionEntry {
+  QString id;
+  QString name;
+  QString sid;
+  QString server;  // shown and searched only
+  QString source;  // "xml" (landscape) or "custom" (own connection)
+  ServerSpec spec;  // landscape connections only
+  QString guiparm;  // own connections only: the connection string Connect passes
+  QStringList folders;  // label of every folder that lists it, in folder order; never empty
+  // Name, system id, server and folder labels joined by single spaces and lower-cased:
+  // fixed for one load, so a keystroke does not rebuild it for every connection.
+  QString search_text;
+
+  bool is_custom() const { return source != QLatin1String("xml"); }
+};
+
+// A folder's members in display order, with a set beside them for "unless already there".
+struct FolderMembers {
+  QStringList ids;
+  QSet<QString> set;
+
+  bool add(const QString& id) {
+    if (set.contains(id)) return false;
+    set.insert(id);
+    ids << id;
+    return true;
+  }
+};
+
+class ConnectionModel {
+ public:
+  std::vector<ConnectionEntry> entries;  // landscape connections in reading order, then own ones
+  QHash<QString, qsizetype> index;       // id to its position in `entries`
+  // Every folder path once, parents before children, NO_FOLDER the last top-level folder.
+  std::vector<FolderPath> folder_order;
+  QHash<FolderPath, FolderMembers> folder_items;
+  // The order in which `folder_items` got its paths: labels follow it.
+  std::vector<FolderPath> folder_items_order;
+
+  const ConnectionEntry* find(const QString& id) const {
+    const auto it = index.constFind(id);
+    return it == index.constEnd() ? nullptr : &entries[static_cast<size_t>(*it)];
+  }
+  bool contains(const QString& id) const { return index.contains(id); }
+  bool empty() const { return entries.empty(); }
+  int landscape_count() const;
+  int own_count() const;
+
+  // Registers `path` and each of its ancestors not yet known, at the end of the folder order.
+  void add_path(const FolderPath& path);
+  // Puts `entry` under its id: appended when new, else in place of the one there.
+  void put_entry(ConnectionEntry entry);
+};
+
+// The lower-cased text a search looks in: the parts joined by single spaces.
+QString connection_search_text(const QString& name, const QString& sid, const QString& server,
+                               const QStringList& folder_labels);
+
+// The entry of one own connection record (an object) under `id`, its folders not yet set.
+ConnectionEntry own_connection_entry(const QString& id, const Json& record);
+
+// Merges the landscape (none when it was not read) and the `connections` section of the data
+// file. Records that are not objects are skipped; they stay in the file untouched.
+ConnectionModel build_connection_model(const LandscapeRead* landscape, const Json& connections);
+
+// What reading the landscape gave, before anything is merged.
+struct LandscapeLoad {
+  std::optional<QString> path;        // the file asked for; none when none was found
+  std::optional<LandscapeRead> read;  // set when the file was read
+  QString error;                      // status message when not read (st_xml_missing, st_xml_bad)
+  QString box_text;                   // err_xml_read, for a file that is not well-formed XML
+};
+LandscapeLoad load_landscape(const std::optional<QString>& path, const LandscapePathMap& map_path = {});
+
+// The status line after a reload: st_loaded with the first warning, or st_custom_count
+// with the error; `no_file` when no file was found (the first start then offers the settings).
+struct ReloadStatus {
+  QString text;
+  bool error = false;
+  bool no_file = false;
+};
+ReloadStatus reload_status(const LandscapeLoad& load, const ConnectionModel& model);
+
+}  // namespace kelmarin

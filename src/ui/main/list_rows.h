@@ -1,0 +1,91 @@
+#pragma once
+// The rows of the connection list, made whole from the model, the stored profiles, the
+// search words and the rows remembered open: the groups Favorites and Recent, the folders,
+// a row per placement of a connection and its profile rows. Each row carries what it is
+// (kind, connection and login ids, folder path) so nothing is ever parsed out of a row id;
+// a landscape name may hold "|" or "|L|".
+#include "data/landscape.h"
+#include "data/records.h"
+#include "ui/main/search_match.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace kelmarin {
+
+class ConnectionModel;
+class ProfileIndex;
+
+enum class RowKind { FavGroup, RecentGroup, Folder, Connection, Favorite, Profile, Recent };
+
+// Value columns beside the tree column, in order.
+enum ValueColumn { ColFav = 0, ColSid = 1, ColClient = 2, ColUser = 3 };
+
+struct ListRow {
+  QString id;
+  RowKind kind = RowKind::Folder;
+  int parent = -1;  // index of the parent row; -1 at the root
+  int row = 0;      // position among the parent's children
+  QString text;
+  QString icon;  // list icon name
+  std::array<QString, 4> values;
+  QStringList tags;
+  bool open = false;
+  QString cid;                 // connection, favourite, profile and recent rows
+  std::optional<QString> lid;  // profile and recent rows
+  FolderPath folder;           // folder rows: their path; connection rows: the folder they stand in
+  std::vector<int> children;
+
+  // Rows of the row map: they stand for a connection (and maybe a login).
+  bool mapped() const { return kind != RowKind::FavGroup && kind != RowKind::RecentGroup && kind != RowKind::Folder; }
+};
+
+struct ListRows {
+  std::vector<ListRow> rows;  // in insertion order
+  std::vector<int> roots;     // top-level rows in order
+  std::vector<int> iid_map;   // the mapped rows, in insertion order
+  QHash<QString, int> by_id;  // row id to row
+  bool searching = false;
+  int matching = 0;  // connections shown (each once)
+  int total = 0;     // connections in the model
+  QSet<QString> partial;  // connections matched through some of their logins only
+  QString count_text;
+
+  const ListRow* find(const QString& id) const {
+    const auto it = by_id.constFind(id);
+    return it == by_id.constEnd() ? nullptr : &rows[static_cast<size_t>(*it)];
+  }
+};
+
+struct ListInputs {
+  const ConnectionModel& model;
+  const Json& profiles;  // the `profiles` section
+  const ProfileIndex& profile_index;
+  const Json& folder_colors;  // the setting: folder key to mark name
+  const QSet<QString>& open_iids;
+  QStringList tokens;
+};
+
+ListRows build_list_rows(const ListInputs& in);
+
+// The tag of a colour mark ("col_teal"), or empty for anything that is no mark name.
+QString colour_tag(const Json* mark);
+
+// The row to select after a rebuild and the connection and login it makes current; no row
+// (-1) with both none.
+struct ListSelection {
+  int row = -1;
+  std::optional<QString> cid;
+  std::optional<QString> lid;
+};
+ListSelection choose_selection(const ListRows& rows, const ProfileIndex& profiles,
+                               const std::optional<QString>& selected_before, const std::optional<QString>& current_id,
+                               const std::optional<QString>& current_lid);
+
+}  // namespace kelmarin

@@ -1,0 +1,33 @@
+#pragma once
+// The subsystems the main window owns, each handed the window's services. They are made
+// with the window and live as long as it does; tests may put doubles in their place
+// before the first start-up step runs.
+#include "ui/main/connection_list.h"
+#include "ui/main/details_panel.h"
+#include "ui/main/first_run.h"
+#include "ui/main/main_menu.h"
+#include "ui/main/own_connections.h"
+#include "ui/main/packages.h"
+#include "ui/main/quick_tour.h"
+#include "ui/main/secondary_windows.h"
+#include "ui/main/team_packages.h"
+#include "ui/main/updates.h"
+
+#include <memory>
+
+namespace kelmarin {
+
+struct ShellParts {
+  std::unique_ptr<ConnectionList> list;
+  std::unique_ptr<DetailsPanel> details;
+  std::unique_ptr<OwnConnections> own_connections;
+  std::unique_ptr<Packages> packages;
+  std::unique_ptr<TeamPackages> team;
+  std::unique_ptr<SecondaryWindows> windows;
+  std::unique_ptr<MainMenu> menu;
+  std::unique_ptr<FirstRun> first_run;
+  std::unique_ptr<Updates> updates;
+  std::unique_ptr<QuickTour> tour;
+};
+
+}  // namespace kelmarin

@@ -1,0 +1,74 @@
+#pragma once
+// Shared set-up of the dialog and menu tests: the brand look in English, the kit's manual
+// clock, and a shown master window with a button and a text field to click and type into.
+#include "app/texts.h"
+#include "ui/look/kit.h"
+#include "ui/look/theme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kelmarin::test {
+
+struct DialogTest : ::testing::Test {
+  void SetUp() override {
+    static bool themed = false;
+    if (!themed) apply_brand_theme();
+    themed = true;
+    set_appearance_mode(QStringLiteral("light"));
+    set_ui_language(QStringLiteral("en"));
+    set_manual_clock_for_testing(true);
+    master = std::make_unique<QWidget>();
+    master->setGeometry(200, 150, 800, 600);
+    master_button = new QPushButton(QStringLiteral("Master"), master.get());
+    master_button->setGeometry(20, 20, 120, 32);
+    master_edit = new QLineEdit(master.get());
+    master_edit->setGeometry(20, 80, 200, 28);
+    QObject::connect(master_button, &QPushButton::clicked, [this] { ++master_clicks; });
+    master->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(master.get()));
+    master->activateWindow();
+    ASSERT_TRUE(wait_active(master.get()));
+  }
+  void TearDown() override {
+    master.reset();
+    flush_deletes();
+    set_manual_clock_for_testing(false);
+  }
+
+  static void flush_deletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  static void advance(int ms) { advance_clock_for_testing(ms); }
+  // Activation reaches a window through the event queue; QTest's own wait counts a window
+  // as active while its owner is.
+  static bool wait_active(QWidget* w) {
+    for (int i = 0; i < 200 && QGuiApplication::focusWindow() != w->window()->windowHandle(); ++i) {
+      QCoreApplication::processEvents();
+      QTest::qWait(1);
+    }
+    return QGuiApplication::focusWindow() == w->window()->windowHandle();
+  }
+
+  // A click that goes through the window system, so that a modal window blocks it.
+  static void system_click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, w->rect().center()));
+    QCoreApplication::processEvents();
+  }
+
+  std::unique_ptr<QWidget> master;
+  QPushButton* master_button = nullptr;
+  QLineEdit* master_edit = nullptr;
+  int master_clicks = 0;
+};
+
+}  // namespace kelmarin::test
