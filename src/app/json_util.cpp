@@ -301,19 +301,36 @@ class DirectReader {
     }
   }
 
-  bool object(Json& out, int depth) {
-    if (depth > max_depth_) return false;
+  // The items of an object or array after its opening bracket, each read by `item`, up to
+  // and past the closing one.
+  template <typename Item>
+  bool items(char close, Item item) {
     ++p_;
-    auto& members = scratch(depth).members;
-    const std::size_t base = members.size();
     skip_space();
-    if (p_ < end_ && *p_ == '}') {
+    if (p_ < end_ && *p_ == close) {
       ++p_;
-      out = Json::object();
       return true;
     }
     for (;;) {
       skip_space();
+      if (!item()) return false;
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != close) return false;
+      ++p_;
+      return true;
+    }
+  }
+
+  bool object(Json& out, int depth) {
+    if (depth > max_depth_) return false;
+    auto& members = scratch(depth).members;
+    const std::size_t base = members.size();
+    const bool read = items('}', [&] {
       if (p_ == end_ || *p_ != '"') return false;
       members.emplace_back();
       if (!string(members.back().first)) return false;
@@ -321,18 +338,9 @@ class DirectReader {
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       skip_space();
-      if (!value(members.back().second, depth)) return false;
-      skip_space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != '}') return false;
-      ++p_;
-      break;
-    }
-    if (has_repeated_key(members, base)) return false;
+      return value(members.back().second, depth);
+    });
+    if (!read || has_repeated_key(members, base)) return false;
     out = Json(Json::value_t::object);
     auto& target = static_cast<ObjectBase&>(out.get_ref<Json::object_t&>());
     target.reserve(members.size() - base);
@@ -344,34 +352,18 @@ class DirectReader {
 
   bool array(Json& out, int depth) {
     if (depth > max_depth_) return false;
-    ++p_;
-    auto& items = scratch(depth).items;
-    const std::size_t base = items.size();
-    skip_space();
-    if (p_ < end_ && *p_ == ']') {
-      ++p_;
-      out = Json::array();
-      return true;
-    }
-    for (;;) {
-      skip_space();
-      items.emplace_back();
-      if (!value(items.back(), depth)) return false;
-      skip_space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != ']') return false;
-      ++p_;
-      break;
-    }
-    Json::array_t elements;
-    elements.reserve(items.size() - base);
-    std::move(items.begin() + static_cast<std::ptrdiff_t>(base), items.end(), std::back_inserter(elements));
-    items.resize(base);
-    out = Json(std::move(elements));
+    auto& elements = scratch(depth).items;
+    const std::size_t base = elements.size();
+    const bool read = items(']', [&] {
+      elements.emplace_back();
+      return value(elements.back(), depth);
+    });
+    if (!read) return false;
+    Json::array_t list;
+    list.reserve(elements.size() - base);
+    std::move(elements.begin() + static_cast<std::ptrdiff_t>(base), elements.end(), std::back_inserter(list));
+    elements.resize(base);
+    out = Json(std::move(list));
     return true;
   }
 

@@ -1,8 +1,8 @@
 #include "app/json_util.h"
+#include "json_same.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -38,29 +38,6 @@ TEST(ParseOrderedJson, RejectsWhatTheLibraryRejects) {
 
 namespace {
 
-// Equal in types too: the library reads 1 as unsigned and -1 as signed, and -0.0 is no 0.
-bool same(const Json& a, const Json& b) {
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case Json::value_t::object: {
-      if (a.size() != b.size()) return false;
-      for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-        if (i.key() != j.key() || !same(*i, *j)) return false;
-      return true;
-    }
-    case Json::value_t::array:
-      if (a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i)
-        if (!same(a[i], b[i])) return false;
-      return true;
-    case Json::value_t::number_float: {
-      const double x = a.get<double>(), y = b.get<double>();
-      return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    default: return a == b;
-  }
-}
-
 // parse_ordered_json against the library's own parser: the same document, or the same error.
 ::testing::AssertionResult reads_like_the_library(const std::string& text) {
   std::optional<Json> want, got;
@@ -75,7 +52,7 @@ bool same(const Json& a, const Json& b) {
   } catch (const Json::exception& e) {
     got_error = e.what();
   }
-  if (want.has_value() != got.has_value() || want_error != got_error || (want && !same(*want, *got)))
+  if (want.has_value() != got.has_value() || want_error != got_error || (want && !test::same_json(*want, *got)))
     return ::testing::AssertionFailure() << "for " << ::testing::PrintToString(text) << ": library "
                                          << (want ? want->dump() : want_error) << ", ours "
                                          << (got ? got->dump() : got_error);
