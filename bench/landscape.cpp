@@ -1,6 +1,10 @@
 // Reading a large landscape (10,000 services over six files) against the floor of a bare
-// XML token pass over the same files. The counter `ratio` is the reader's time per read
-// divided by the floor's, both measured in this run; the goal is at most 3.
+// XML token pass over the same files, both measured in this run:
+//   ratio       the reader's time per read divided by the floor's; the goal is at most 3;
+//   peak_ratio  the most heap the read holds at once (its result included) divided by
+//               the most the floor holds; the goal is at most 5. peak_MiB and
+//               floor_peak_MiB are the two peaks. Counted where the C library lets this
+//               program stand in for malloc (glibc).
 #include "data/landscape.h"
 
 #include <QDir>
@@ -10,8 +14,77 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <cerrno>
+#include <malloc.h>
+
+// Every heap block of the process, counted by its usable size as it is handed out and
+// given back: the live total and its high-water mark.
+namespace {
+std::atomic<long long> g_live{0};
+std::atomic<long long> g_high{0};
+
+void* counted(void* p) {
+  if (!p) return p;
+  const long long now = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                        static_cast<long long>(malloc_usable_size(p));
+  long long high = g_high.load();
+  while (now > high && !g_high.compare_exchange_weak(high, now)) {
+  }
+  return p;
+}
+void uncounted(void* p) {
+  if (p) g_live.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) noexcept { return counted(__libc_malloc(n)); }
+void* calloc(std::size_t k, std::size_t n) noexcept { return counted(__libc_calloc(k, n)); }
+void* realloc(void* old, std::size_t n) noexcept {
+  const long long before = old ? static_cast<long long>(malloc_usable_size(old)) : 0;
+  void* p = __libc_realloc(old, n);
+  if (p || n == 0) {
+    g_live.fetch_sub(before);
+    counted(p);
+  }
+  return p;
+}
+void* memalign(std::size_t align, std::size_t n) noexcept { return counted(__libc_memalign(align, n)); }
+void* aligned_alloc(std::size_t align, std::size_t n) noexcept { return memalign(align, n); }
+int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept {
+  void* p = memalign(align, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) noexcept {
+  uncounted(p);
+  __libc_free(p);
+}
+}
+
+namespace {
+constexpr bool kCountsHeap = true;
+}
+#else
+namespace {
+constexpr bool kCountsHeap = false;
+std::atomic<long long> g_live{0};
+std::atomic<long long> g_high{0};
+}  // namespace
+#endif
 
 using namespace kelmarin;
 
@@ -99,6 +172,14 @@ qint64 bare_pass() {
   return seen;
 }
 
+// The most heap held at once while fn runs, above what was held before, in bytes.
+double peak_bytes_of(const auto& fn) {
+  const long long base = g_live.load();
+  g_high.store(base);
+  fn();
+  return static_cast<double>(g_high.load() - base);
+}
+
 double seconds_of(const auto& fn, int rounds) {
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
@@ -129,6 +210,17 @@ void BM_ParseLandscape(benchmark::State& state) {
   }
   state.counters["floor_ms"] = floor * 1000;
   state.counters["ratio"] = best / floor;
+  if (kCountsHeap) {
+    const double floor_peak = peak_bytes_of([] { benchmark::DoNotOptimize(bare_pass()); });
+    const double peak = peak_bytes_of([&] {
+      LandscapeRead r = parse_landscape(main);
+      benchmark::DoNotOptimize(r);
+    });
+    state.counters["floor_peak_MiB"] = floor_peak / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
+    state.counters["peak_ratio"] = peak / floor_peak;
+
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Reading a team workbook of 10,000 rows, beside a floor measured in the same run:
 // inflating the same parts with libzip and one bare QXmlStreamReader pass over them.
 // Counter x_floor = time of the read / time of the floor.
+// Reading a hostile sheet whose markup sits at the reader's caps (attributes of one
+// element, namespace declarations in scope), beside a bare QXmlStreamReader pass over a
+// plain sheet part of the same size: x_floor = read / floor.
 #include "transfer/team_workbook.h"
 #include "transfer/xlsx_reader.h"
 
@@ -158,6 +161,64 @@ void BM_read_team_sheet_10000_rows(benchmark::State& state) {
   state.counters["x_floor"] = each / floor;
 }
 BENCHMARK(BM_read_team_sheet_10000_rows)->Unit(benchmark::kMillisecond);
+
+// 16 MiB of elements, each with the most attributes one may have, every name prefixed,
+// under the most namespace declarations that may be in scope.
+QByteArray hostile_sheet(qsizetype size) {
+  const XlsxLimits caps;
+  QByteArray root = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  for (int i = 1; i < caps.max_namespaces; ++i) root += " xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+  root += "><sheetData>";
+  QByteArray element = "<p1:x";
+  for (int i = 0; i < caps.max_attributes; ++i) element += " p1:a" + QByteArray::number(i) + "=\"\"";
+  element += "/>";
+  QByteArray sheet = root;
+  sheet.reserve(size + element.size() + 64);
+  while (sheet.size() < size) sheet += element;
+  return sheet + "</sheetData></worksheet>";
+}
+
+QByteArray plain_sheet(qsizetype size) {
+  QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  sheet.reserve(size + 64);
+  for (int r = 1; sheet.size() < size; ++r)
+    sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+  return sheet + "</sheetData></worksheet>";
+}
+
+void BM_read_hostile_sheet_at_the_caps_16MiB(benchmark::State& state) {
+  const qsizetype size = qsizetype{16} << 20;
+  const QByteArray plain = plain_sheet(size);
+  const auto t_floor = std::chrono::steady_clock::now();
+  std::size_t tokens = 0;
+  for (int i = 0; i < 2; ++i) {
+    QXmlStreamReader xml(plain);
+    while (!xml.atEnd()) {
+      xml.readNext();
+      ++tokens;
+    }
+  }
+  benchmark::DoNotOptimize(tokens);
+  const double floor = std::chrono::duration<double>(std::chrono::steady_clock::now() - t_floor).count() / 2;
+
+  const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const QByteArray workbook = make_zip({
+      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                          rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + rel.chopped(1) +
+                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel +
+           "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", hostile_sheet(size)},
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(read_first_worksheet_data(workbook));
+  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+  state.counters["x_floor"] = each / floor;
+}
+BENCHMARK(BM_read_hostile_sheet_at_the_caps_16MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

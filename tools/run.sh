@@ -2,7 +2,10 @@
 # Installs what is missing, builds the program and starts it against a sample SAP Logon
 # landscape in a throwaway data folder.
 #   tools/run.sh                      native build, in the current display
-#   tools/run.sh --windows            the Windows build, under Wine
+#   tools/run.sh --windows            the Windows build, under Wine in a virtual desktop (so
+#                                     the window has its Windows frame)
+#   tools/run.sh --large              a large user instead of the sample: 10,000 landscape
+#                                     services and 2,000 own connections (the benchmark's)
 #   tools/run.sh --screenshot F.png   start under a virtual display (Xvfb), save a screenshot
 #                                     after a few seconds (SECONDS_BEFORE_SHOT, default 6), then quit
 # Without a display the program is started under Xvfb, and a screenshot is saved to
@@ -11,10 +14,11 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 
-windows=0 shot=""
+windows=0 shot="" large=0
 while [ $# -gt 0 ]; do
   case $1 in
     --windows) windows=1 ;;
+    --large) large=1 ;;
     --screenshot) shot=$2; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -30,27 +34,66 @@ pkgs=("${NATIVE_PACKAGES[@]}")
 ensure_packages "${pkgs[@]}"
 
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$JOBS" --target kelmarin kelmarin_snap
+targets=(kelmarin kelmarin_snap)
+[ $large = 1 ] && targets+=(kelmarin_fixture)
+cmake --build --preset native -j "$JOBS" --target "${targets[@]}"
 if [ $windows = 1 ]; then
   ensure_sysroot
   cmake --preset mingw >/dev/null
   cmake --build --preset mingw -j "$JOBS" --target kelmarin
 fi
 
-# A throwaway data folder and a roaming folder holding the sample landscape.
+# A throwaway data folder and a roaming folder holding the sample landscape, with a few own
+# connections and profiles of the user's own beside it.
 play=$(mktemp -d "${TMPDIR:-/tmp}/kelmarin-run.XXXXXX")
 mkdir -p "$play/data" "$play/roaming/SAP/Common"
-cp resources/sample/SAPUILandscape.xml "$play/roaming/SAP/Common/"
+if [ $large = 1 ]; then
+  build/native/bench/kelmarin_fixture "$play/data" "$play/roaming"
+else
+  cp resources/sample/SAPUILandscape.xml "$play/roaming/SAP/Common/"
+  cat > "$play/data/kelmarin_data.json" <<'JSON'
+{
+  "settings": {"welcome_done": true},
+  "profiles": {
+    "5e1a9f10-0001-4c2e-9a00-000000000001": {
+      "name": "NWT Development", "sid": "NWD", "favorite": true, "color": "green",
+      "logins": [
+        {"id": "l-run0000001", "client": "100", "user": "DEVELOPER", "language": "EN", "remember_pw": false,
+         "pw_mode": "auto", "last_connected": "20.12.2026 09:15", "last_ts": "2026-12-20T09:15:02"},
+        {"id": "l-run0000002", "client": "200", "user": "TESTER", "language": "DE", "remember_pw": false,
+         "pw_mode": "manual"}
+      ],
+      "default_login": "l-run0000001"
+    },
+    "5e1a9f10-0003-4c2e-9a00-000000000003": {
+      "name": "NWT Production", "sid": "NWP", "color": "red",
+      "logins": [{"id": "l-run0000003", "client": "100", "user": "FIREFIGHT", "language": "EN", "remember_pw": false,
+                  "pw_mode": "auto"}]
+    }
+  },
+  "connections": {
+    "c-run000000001": {"name": "Own sandbox", "sid": "OWN", "type": "AS", "host": "sandbox.local", "instance": "00",
+                       "folder": "My systems"},
+    "c-run000000002": {"name": "Partner S/4 via router", "sid": "PS4", "type": "AS", "host": "s4.partner.example",
+                       "instance": "01", "router": "gw.partner.example", "folder": "My systems / Partners"},
+    "c-run000000003": {"name": "Loose connection", "sid": "LSE", "type": "MS", "host": "ms.example", "port": "3601",
+                       "group": "SPACE"}
+  }
+}
+JSON
+fi
 export KELMARIN_DATA_DIR=$play/data APPDATA=$play/roaming
 echo "data folder: $KELMARIN_DATA_DIR"
 
 if [ $windows = 1 ]; then
   # Wine sets APPDATA itself: put the sample where the Windows program looks for it.
-  run=(/usr/lib/wine/wine64 "$ROOT/build/mingw/kelmarin.exe")
+  # A virtual desktop gives the window the frame and title bar Windows draws.
+  run=(/usr/lib/wine/wine64 explorer /desktop=Kelmarin,1400x860 "$ROOT/build/mingw/kelmarin.exe")
+  export KELMARIN_DATA_DIR="Z:$play/data"
   prepare='bash tools/wine-prefix-setup.sh --server >/dev/null
            roam=$(/usr/lib/wine/wine64 cmd /c echo %APPDATA% 2>/dev/null | tr -d "\r")
            unixroam=$(/usr/lib/wine/winepath -u "$roam" 2>/dev/null)
-           [ -n "$unixroam" ] && mkdir -p "$unixroam/SAP/Common" && cp -n resources/sample/SAPUILandscape.xml "$unixroam/SAP/Common/" || true'
+           [ -n "$unixroam" ] && mkdir -p "$unixroam/SAP/Common" && cp -f "$APPDATA/SAP/Common/SAPUILandscape.xml" "$unixroam/SAP/Common/" || true'
 else
   run=("$ROOT/build/native/kelmarin")
   prepare=':'

@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include <cstring>
+#include <deque>
 #include <optional>
 
 #include <utility>
@@ -43,8 +44,9 @@ QString attribute(const QXmlStreamAttributes& attrs, QLatin1StringView name, con
 struct FileContent {
   struct Service {
     QString id;
-    LandscapeService record;
-    LandscapeAttributes attrs;  // those that shape the server definition
+    QString name;
+    QString sid;
+    LandscapeAttributes attrs;
   };
   // A workspace, node or item inside a workspace subtree.
   struct TreeNode {
@@ -52,7 +54,7 @@ struct FileContent {
     QString value;  // folder name or service id
     std::vector<int> children;
   };
-  std::vector<Service> services;
+  std::deque<Service> services;
   std::vector<std::pair<QString, LandscapeMessageServer>> msgservers;
   std::vector<std::pair<QString, QString>> routers;
   QStringList includes;
@@ -60,14 +62,24 @@ struct FileContent {
   std::vector<int> workspaces;  // roots in document order, nested ones included
 };
 
-// The attributes of a service that its server definition is made from; the others play
-// no part in it, so they are not copied.
-bool feeds_spec(QStringView name) {
-  return name == QLatin1String("server") || name == QLatin1String("msid") || name == QLatin1String("routerid") ||
-         name == QLatin1String("sncname") || name == QLatin1String("sncop");
-}
+// One text per distinct value: message server and router ids and SNC levels repeat across
+// thousands of services, which then share their text.
+class Interner {
+ public:
+  QString operator()(QStringView v) {
+    if (v.isEmpty()) return {};
+    QString text = v.toString();
+    const auto it = texts_.constFind(text);
+    if (it != texts_.constEnd()) return *it;
+    texts_.insert(text);
+    return text;
+  }
 
-FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs) {
+ private:
+  QSet<QString> texts_;
+};
+
+FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs, Interner& intern) {
   FileContent::Service s;
   QString uuid;
   for (const QXmlStreamAttribute& a : xml_attrs) {
@@ -76,15 +88,21 @@ FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs) {
     if (name == QLatin1String("uuid"))
       uuid = a.value().toString();
     else if (name == QLatin1String("name"))
-      s.record.name = a.value().toString();
+      s.name = a.value().toString();
     else if (name == QLatin1String("systemid"))
-      s.record.sid = a.value().toString();
-    if (feeds_spec(name)) s.attrs.insert(name.toString(), a.value().toString());
+      s.sid = a.value().toString();
+    else if (name == QLatin1String("server"))
+      s.attrs.server = a.value().toString();
+    else if (name == QLatin1String("msid"))
+      s.attrs.msid = intern(a.value());
+    else if (name == QLatin1String("routerid"))
+      s.attrs.routerid = intern(a.value());
+    else if (name == QLatin1String("sncname"))
+      s.attrs.sncname = a.value().toString();
+    else if (name == QLatin1String("sncop"))
+      s.attrs.sncop = intern(a.value());
   }
-  s.id = !uuid.isEmpty() ? uuid : s.record.name + QLatin1Char('|') + s.record.sid;
-  s.record.id = s.id;
-  const QString server = s.attrs.value(QStringLiteral("server"));
-  s.record.server = !server.isEmpty() ? server : s.attrs.value(QStringLiteral("msid"));
+  s.id = !uuid.isEmpty() ? uuid : s.name + QLatin1Char('|') + s.sid;
   return s;
 }
 
@@ -223,7 +241,7 @@ QString parse_error_text(const QXmlStreamReader& r) {
   return QStringLiteral("%1: line %2, column %3").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
 }
 
-FileContent read_file_content(const QString& shown_path, const QString& real_path) {
+FileContent read_file_content(const QString& shown_path, const QString& real_path, Interner& intern) {
   // Devices and pipes may never end (or wait for input): only regular files are read.
   if (const QFileInfo info(real_path); info.exists() && !info.isFile())
     throw LandscapeFileError((QStringLiteral("Not a regular file: ") + shown_path).toStdString());
@@ -268,7 +286,7 @@ FileContent read_file_content(const QString& shown_path, const QString& real_pat
     const int parent = frames.empty() ? -1 : frames.back();
     int frame = -1;
     if (name == QLatin1String("Service")) {
-      if (is_sapgui(attrs)) out.services.push_back(read_service(attrs));
+      if (is_sapgui(attrs)) out.services.push_back(read_service(attrs, intern));
     } else if (name == QLatin1String("Messageserver")) {
       const QString uuid = attribute(attrs, QLatin1StringView("uuid"));
       if (!uuid.isEmpty())
@@ -309,29 +327,40 @@ class Reader {
   LandscapeRead run(const QString& path) {
     load_file(win_path::to_backslashes(path), 0);
 
+    // The records and their specs only now, when every message server and router is known.
+    // The list is made at its final size, and each staged service goes as soon as it is
+    // in, so that the two are never both whole.
     LandscapeRead out;
-    out.services.reserve(static_cast<qsizetype>(services_.size()));
-    for (auto& s : services_) {
-      s.record.spec = landscape_spec(s.attrs, msgservers_, routers_);
-      s.attrs = {};
-      out.service_index.insert(s.record.id, out.services.size());
-      out.services.push_back(std::move(s.record));
+    out.services.reserve(static_cast<qsizetype>(staged_.size()));
+    while (!staged_.empty()) {
+      FileContent::Service& s = staged_.front();
+      LandscapeService& record = out.services.emplace_back();
+      record.id = std::move(s.id);
+      record.name = std::move(s.name);
+      record.sid = std::move(s.sid);
+      record.server = !s.attrs.server.isEmpty() ? s.attrs.server : s.attrs.msid;
+      record.spec = landscape_spec(s.attrs, msgservers_, routers_);
+      staged_.pop_front();
     }
+    out.service_index = std::move(index_);
 
-    QSet<QString> filed;
+    // Kept items share the text of their service's id.
+    std::vector<bool> filed(static_cast<size_t>(out.services.size()), false);
     for (Folder& folder : folders_) {
+      folder.seen = {};
       QStringList kept;
       kept.reserve(folder.items.size());
-      for (const QString& id : std::as_const(folder.items))
-        if (out.service_index.contains(id)) {
-          kept << id;
-          filed.insert(id);
-        }
+      for (const QString& id : std::as_const(folder.items)) {
+        const auto it = out.service_index.constFind(id);
+        if (it == out.service_index.constEnd()) continue;
+        kept << out.services[*it].id;
+        filed[static_cast<size_t>(*it)] = true;
+      }
       folder.items = std::move(kept);
     }
     QStringList unfiled;
-    for (const LandscapeService& s : std::as_const(out.services))
-      if (!filed.contains(s.id)) unfiled << s.id;
+    for (qsizetype i = 0; i < out.services.size(); ++i)
+      if (!filed[static_cast<size_t>(i)]) unfiled << out.services[i].id;
     if (!unfiled.isEmpty()) {
       const int nf = add_path(FolderPath{NO_FOLDER});
       folders_[static_cast<size_t>(nf)].items += unfiled;
@@ -352,10 +381,6 @@ class Reader {
     QStringList items;
     QSet<QString> seen;
   };
-  struct RawService {
-    LandscapeService record;
-    LandscapeAttributes attrs;
-  };
 
   QString real_path(const QString& p) const {
     if (map_path_) return map_path_(p);
@@ -369,13 +394,14 @@ class Reader {
     if (visited_.contains(key) || depth > LANDSCAPE_MAX_DEPTH) return;
     visited_.insert(key);
 
-    FileContent content = read_file_content(p, real_path(p));
+    FileContent content = read_file_content(p, real_path(p), intern_);
 
     for (FileContent::Service& s : content.services) {
-      if (ids_.contains(s.id)) continue;  // the first service read under an id wins
-      ids_.insert(s.id);
-      services_.push_back({std::move(s.record), std::move(s.attrs)});
+      if (index_.contains(s.id)) continue;  // the first service read under an id wins
+      index_.insert(s.id, static_cast<qsizetype>(staged_.size()));
+      staged_.push_back(std::move(s));
     }
+    content.services = {};
     for (auto& [uuid, ms] : content.msgservers) msgservers_.insert(uuid, ms);
     for (auto& [uuid, router] : content.routers) routers_.insert(uuid, router);
     for (int root : content.workspaces) walk(content, root);
@@ -445,8 +471,9 @@ class Reader {
   const LandscapePathMap& map_path_;
   const QString cwd_;
   QSet<QString> visited_;
-  QSet<QString> ids_;
-  std::vector<RawService> services_;
+  std::deque<FileContent::Service> staged_;  // every service read, in reading order
+  QHash<QString, qsizetype> index_;          // id to its position in staged_
+  Interner intern_;
   LandscapeMessageServers msgservers_;
   LandscapeRouters routers_;
   std::vector<Folder> folders_;

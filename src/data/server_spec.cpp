@@ -21,8 +21,6 @@ bool all_digits(const QString& s) {
   return true;
 }
 
-QString attr(const LandscapeAttributes& attrs, const QString& name) { return attrs.value(name); }
-
 }  // namespace
 
 QString router_prefix(const QString& router) {
@@ -53,14 +51,14 @@ ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessa
   ServerSpec spec;
   spec.type = QStringLiteral("AS");
 
-  const QString routerid = attr(attrs, QStringLiteral("routerid"));
+  const QString routerid = attrs.routerid;
   if (!routerid.isEmpty()) {
     const auto it = routers.constFind(routerid);
     if (it != routers.constEnd() && !it->isEmpty()) spec.router = *it;
   }
 
-  const QString server = strip_ws(attr(attrs, QStringLiteral("server")));
-  const QString msid = attr(attrs, QStringLiteral("msid"));
+  const QString server = strip_ws(attrs.server);
+  const QString msid = attrs.msid;
   const auto ms = msid.isEmpty() ? msgservers.constEnd() : msgservers.constFind(msid);
 
   if (ms != msgservers.constEnd()) {
@@ -89,10 +87,10 @@ ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessa
     }
   }
 
-  QString sncop = attr(attrs, QStringLiteral("sncop"));
+  QString sncop = attrs.sncop;
   if (sncop.isEmpty()) sncop = QStringLiteral("-1");
   sncop = strip_ws(sncop);
-  if (!attr(attrs, QStringLiteral("sncname")).isEmpty() && !sncop.isEmpty() && sncop != QLatin1String("-1") &&
+  if (!attrs.sncname.isEmpty() && !sncop.isEmpty() && sncop != QLatin1String("-1") &&
       sncop != QLatin1String("0"))
     spec.snc = true;
   return spec;

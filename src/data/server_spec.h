@@ -27,11 +27,19 @@ struct LandscapeMessageServer {
   QString port;
 };
 
-using LandscapeAttributes = QHash<QString, QString>;              // attribute name to text
+// The attributes of a landscape service that its server definition is made from, as
+// written; empty when absent. A fixed record, as a large landscape has thousands.
+struct LandscapeAttributes {
+  QString server;
+  QString msid;
+  QString routerid;
+  QString sncname;
+  QString sncop;
+};
 using LandscapeMessageServers = QHash<QString, LandscapeMessageServer>;  // by uuid
 using LandscapeRouters = QHash<QString, QString>;                 // uuid to router text
 
-// The server definition of one landscape service from all attributes of its element and the message
+// The server definition of one landscape service from the attributes of its element and the message
 // servers and routers of the whole landscape.
 ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessageServers& msgservers,
                           const LandscapeRouters& routers);

@@ -1,19 +1,18 @@
 #pragma once
-// Extra clipboard formats that ask the system to keep a copy out of the clipboard history,
-// out of cloud clipboard sync and away from clipboard monitors: the marks a secret gets.
-#include <QByteArray>
+// Copying a secret so that the system keeps it out of the clipboard history, out of cloud
+// clipboard sync and away from clipboard monitors.
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 namespace kelmarin::platform {
 
-// Pairs of (MIME type as the toolkit names a system format, its data); empty where the
-// system has no such marks.
-std::vector<std::pair<QString, QByteArray>> secret_clipboard_formats();
+// Puts `text` on the clipboard together with the system's marks for such content. False
+// where the system has no such marks or the clipboard could not be opened; the caller then
+// copies the text its usual way.
+bool copy_secret_text(const QString& text);
 
-// The system name of each of those formats, for tests that look at the clipboard itself.
+// The system names of those marks, for tests that look at the clipboard itself.
 std::vector<QString> secret_clipboard_format_names();
 
 }  // namespace kelmarin::platform

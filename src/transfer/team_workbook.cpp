@@ -192,9 +192,8 @@ TeamSheet team_sheet_from_rows(const std::vector<XlsxRow>& rows) {
       if (f == field) return true;
     return false;
   };
-  const XlsxRow& header = rows.front();
-  for (std::size_t col = 0; col < header.size(); ++col) {
-    const QString h = norm_header(header[col]);
+  for (const auto& [col, cell] : rows.front().cells()) {
+    const QString h = norm_header(cell);
     if (h.isEmpty()) continue;
     const auto& table = TEAM_ALIASES();
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -217,8 +216,8 @@ TeamSheet team_sheet_from_rows(const std::vector<XlsxRow>& rows) {
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const XlsxRow& cells = rows[r];
     bool filled = false;
-    for (const XlsxCell& c : cells)
-      if (!empty_cell(c)) {
+    for (const auto& entry : cells.cells())
+      if (!empty_cell(entry.cell)) {
         filled = true;
         break;
       }
@@ -226,8 +225,8 @@ TeamSheet team_sheet_from_rows(const std::vector<XlsxRow>& rows) {
 
     TeamRow row;
     for (const auto& [field, col] : columns) {
-      const XlsxCell* c = col < cells.size() ? &cells[col] : nullptr;
-      row[field] = (!c || c->is_none()) ? QString() : strip_ws(c->text);
+      const XlsxCell& c = cells[col];
+      row[field] = c.is_none() ? QString() : strip_ws(c.text);
     }
     if (const auto it = row.find(QStringLiteral("client")); it != row.end() && all_digits(it->second))
       it->second = it->second.rightJustified(3, QLatin1Char('0'));

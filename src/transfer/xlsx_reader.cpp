@@ -7,8 +7,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,12 +34,325 @@ struct Budget {
   std::int64_t declared = 0;
 };
 
+// A linear pass over the text of a part before the XML parser gets it. Qt's parser spends
+// time quadratic in the attributes of one element and in the namespace declarations in
+// scope, so a part of a few hundred kilobytes could hold it for minutes; parts with such
+// elements are refused here instead. The pass tracks just enough markup to find start
+// tags: quoted attribute values, comments, CDATA sections and processing instructions may
+// hold '<' and '>'. It reads the text in the units the parser decodes (UTF-8 and other
+// ASCII-based encodings byte by byte, UTF-16 and UTF-32 by code unit), and refuses a
+// declared encoding that would make the parser read the bytes otherwise.
+class MarkupGuard {
+ public:
+  explicit MarkupGuard(const XlsxLimits& limits) : limits_(limits) {}
+
+  // Takes the next bytes of the part; false once the part is refused (see why()).
+  bool feed(const char* data, std::int64_t size) {
+    for (std::int64_t i = 0; i < size && !refused_; ++i) {
+      const auto byte = static_cast<unsigned char>(data[i]);
+      if (width_ == 0) {
+        head_[head_size_++] = byte;
+        if (head_size_ < 4) continue;
+        choose_encoding();
+        for (int k = 0; k < 4 && !refused_; ++k) take_byte(head_[k]);
+        continue;
+      }
+      take_byte(byte);
+    }
+    return !refused_;
+  }
+
+  const char* why() const { return why_; }
+
+ private:
+  enum class State : std::uint8_t {
+    Text, Open, Bang, Comment, CData, Pi, EndTag,
+    TagName, TagSpace, AttrName, AfterName, ValueWait, Value,
+  };
+
+  static bool space(char32_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
+  static bool quote(char32_t u) { return u == '"' || u == '\''; }
+
+  // As the parser decides: a byte-order mark, else the layout of the first '<'.
+  void choose_encoding() {
+    const auto* h = head_;
+    if (h[0] == 0 && h[1] == 0 && h[2] == 0xFE && h[3] == 0xFF) set_width(4, true);
+    else if (h[0] == 0xFF && h[1] == 0xFE && h[2] == 0 && h[3] == 0) set_width(4, false);
+    else if (h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF) set_width(1, false, 3);
+    else if (h[0] == 0xFE && h[1] == 0xFF) set_width(2, true);
+    else if (h[0] == 0xFF && h[1] == 0xFE) set_width(2, false);
+    else if (h[0] == 0 && h[1] == 0 && h[2] == 0 && h[3] == '<') set_width(4, true);
+    else if (h[0] == '<' && h[1] == 0 && h[2] == 0 && h[3] == 0) set_width(4, false);
+    else if (h[0] == 0 && h[1] == '<') set_width(2, true);
+    else if (h[0] == '<' && h[1] == 0) set_width(2, false);
+    else set_width(1, false);
+  }
+
+  void set_width(int width, bool big_endian, int mark_bytes = 0) {
+    width_ = width;
+    big_endian_ = big_endian;
+    skip_ = mark_bytes;
+  }
+
+  void take_byte(unsigned char byte) {
+    if (skip_ > 0) {
+      --skip_;  // a UTF-8 byte-order mark
+      return;
+    }
+    if (width_ == 1) return take(byte);
+    unit_ = big_endian_ ? (unit_ << 8) | byte : unit_ | (char32_t{byte} << (8 * unit_bytes_));
+    if (++unit_bytes_ < width_) return;
+    const char32_t u = unit_;
+    unit_ = 0;
+    unit_bytes_ = 0;
+    take(u);
+  }
+
+  void refuse(const char* why) {
+    refused_ = true;
+    why_ = why;
+  }
+
+  void take(char32_t u) {
+    const bool first = units_ == 0 || (units_ == 1 && bom_);
+    if (units_ == 0 && u == 0xFEFF) bom_ = true;
+    ++units_;
+    switch (state_) {
+      case State::Text:
+        if (u == '<') {
+          state_ = State::Open;
+          opened_first_ = first;
+        }
+        return;
+      case State::Open:
+        if (u == '!') {
+          state_ = State::Bang;
+          matched_ = 0;
+        } else if (u == '?') {
+          state_ = State::Pi;
+          run_ = 0;
+          pi_.clear();
+        } else if (u == '/') {
+          state_ = State::EndTag;
+        } else {
+          state_ = State::TagName;
+          tag_length_ = 2;
+          attributes_ = 0;
+          declarations_ = 0;
+          slash_ = false;
+        }
+        return;
+      case State::Bang: {
+        // Only comments and CDATA sections: a document type declaration has no place in a
+        // workbook, and its internal subset would need a parser of its own.
+        if (matched_ == 0) comment_ = u == '-';
+        const char* want = comment_ ? "--" : "[CDATA[";
+        if (u != static_cast<unsigned char>(want[matched_])) return refuse("a document type declaration");
+        if (want[++matched_] == 0) {
+          state_ = comment_ ? State::Comment : State::CData;
+          run_ = 0;
+        }
+        return;
+      }
+      case State::Comment:
+      case State::CData: {
+        const char32_t mark = state_ == State::Comment ? '-' : ']';
+        if (u == mark) {
+          ++run_;
+        } else {
+          if (u == '>' && run_ >= 2) state_ = State::Text;
+          run_ = 0;
+        }
+        return;
+      }
+      case State::Pi:
+        if (u == '>' && run_ == 1) {
+          state_ = State::Text;
+          if (opened_first_) check_declaration();
+          return;
+        }
+        run_ = u == '?' ? 1 : 0;
+        if (opened_first_) {
+          // The declaration at the start is kept to check its encoding; no real one is long.
+          if (pi_.size() >= 1024) {
+            if (pi_.rfind("xml", 0) == 0) return refuse("an overlong XML declaration");
+            opened_first_ = false;  // another instruction: the parser will refuse it there
+            return;
+          }
+          pi_ += u < 0x80 ? static_cast<char>(u) : '\x7F';
+        }
+        return;
+      case State::EndTag:
+        if (u != '>') return;
+        state_ = State::Text;
+        if (depth_ > 0) {
+          if (!scopes_.empty() && scopes_.back().depth == depth_) {
+            in_scope_ -= scopes_.back().count;
+            scopes_.pop_back();
+          }
+          --depth_;
+        }
+        return;
+      default:
+        if (++tag_length_ > limits_.max_tag_length) return refuse("an overlong start tag");
+        in_tag(u);
+        return;
+    }
+  }
+
+  void in_tag(char32_t u) {
+    switch (state_) {
+      case State::TagName:
+        if (space(u)) state_ = State::TagSpace;
+        else if (u == '>' || u == '/') tag_space(u);
+        return;
+      case State::AttrName:
+        if (space(u)) {
+          state_ = State::AfterName;
+        } else if (u == '=') {
+          attribute();
+        } else if (u == '>' || u == '/' || quote(u)) {
+          tag_space(u);
+        } else {
+          if (name_length_ < sizeof name_) name_[name_length_] = u < 0x80 ? static_cast<char>(u) : '\x7F';
+          ++name_length_;
+        }
+        return;
+      case State::AfterName:
+        if (u == '=') attribute();
+        else if (!space(u)) tag_space(u);
+        return;
+      case State::ValueWait:
+        if (quote(u)) {
+          state_ = State::Value;
+          quote_ = u;
+        } else if (!space(u)) {
+          tag_space(u);
+        }
+        return;
+      case State::Value:
+        if (u == quote_) state_ = State::TagSpace;
+        return;
+      default:
+        tag_space(u);
+        return;
+    }
+  }
+
+  // Between attributes; markup that is not well formed is left for the parser to refuse,
+  // but every '=' outside quotes counts as an attribute.
+  void tag_space(char32_t u) {
+    state_ = State::TagSpace;
+    if (space(u)) return;
+    if (u == '>') {
+      state_ = State::Text;
+      if (slash_) return;  // an empty element opens no scope
+      ++depth_;
+      if (declarations_ > 0) {
+        scopes_.push_back({depth_, declarations_});
+        in_scope_ += declarations_;
+      }
+      return;
+    }
+    slash_ = u == '/';
+    if (slash_) return;
+    if (quote(u)) {
+      state_ = State::Value;
+      quote_ = u;
+    } else if (u == '=') {
+      name_length_ = 0;
+      attribute();
+    } else {
+      state_ = State::AttrName;
+      name_[0] = u < 0x80 ? static_cast<char>(u) : '\x7F';
+      name_length_ = 1;
+    }
+  }
+
+  void attribute() {
+    state_ = State::ValueWait;
+    if (++attributes_ > limits_.max_attributes) return refuse("an element with too many attributes");
+    const bool declaration = (name_length_ == 5 && std::memcmp(name_, "xmlns", 5) == 0) ||
+                             (name_length_ >= 6 && std::memcmp(name_, "xmlns:", 6) == 0);
+    if (declaration && in_scope_ + ++declarations_ > limits_.max_namespaces)
+      refuse("too many namespace declarations");
+  }
+
+  // The declared encoding must be read in the units chosen from the first bytes, or the
+  // parser would decode the part anew and this pass would not see what it parses.
+  void check_declaration() {
+    if (pi_.rfind("xml", 0) != 0 || (pi_.size() > 3 && !space(static_cast<unsigned char>(pi_[3])))) return;
+    const std::size_t at = pi_.find("encoding");
+    if (at == std::string::npos) return;
+    std::size_t i = at + 8;
+    const auto skip = [&] {
+      while (i < pi_.size() && space(static_cast<unsigned char>(pi_[i]))) ++i;
+    };
+    skip();
+    if (i >= pi_.size() || pi_[i] != '=') return;
+    ++i;
+    skip();
+    if (i >= pi_.size() || !quote(static_cast<unsigned char>(pi_[i]))) return;
+    const std::size_t end = pi_.find(pi_[i], i + 1);
+    if (end == std::string::npos) return;
+    const QString name = QString::fromLatin1(pi_.data() + i + 1, static_cast<qsizetype>(end - i - 1)).toUpper();
+    bool ok = false;
+    if (width_ == 1) {
+      ok = name == QLatin1String("UTF-8") || name == QLatin1String("UTF8") || name == QLatin1String("US-ASCII") ||
+           name == QLatin1String("ASCII") || name.startsWith(QLatin1String("ISO-8859-")) ||
+           name.startsWith(QLatin1String("LATIN")) || name.startsWith(QLatin1String("WINDOWS-125"));
+    } else {
+      const QString family = width_ == 2 ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32");
+      ok = name == family || name == family + (big_endian_ ? QLatin1String("BE") : QLatin1String("LE"));
+    }
+    if (!ok) refuse("an unsupported encoding");
+  }
+
+  struct Scope {
+    std::int64_t depth;
+    std::int64_t count;
+  };
+
+  const XlsxLimits& limits_;
+  unsigned char head_[4] = {};
+  int head_size_ = 0;
+  int width_ = 0;  // bytes per unit; 0 until the first four bytes have come
+  bool big_endian_ = false;
+  char32_t unit_ = 0;
+  int unit_bytes_ = 0;
+  int skip_ = 0;
+  std::int64_t units_ = 0;
+  bool bom_ = false;
+
+  State state_ = State::Text;
+  bool opened_first_ = false;  // the markup open now began the part
+  int matched_ = 0;
+  bool comment_ = false;
+  int run_ = 0;
+  std::string pi_;
+  std::int64_t tag_length_ = 0;
+  std::int64_t attributes_ = 0;
+  std::int64_t declarations_ = 0;
+  bool slash_ = false;
+  char name_[6] = {};
+  std::size_t name_length_ = 0;
+  char32_t quote_ = 0;
+  std::int64_t depth_ = 0;
+  std::vector<Scope> scopes_;
+  std::int64_t in_scope_ = 0;
+
+  bool refused_ = false;
+  const char* why_ = "";
+};
+
 // An archive member read as a stream: the caps are checked on every chunk inflated, so a
-// directory that understates a size does not matter.
+// directory that understates a size does not matter, and the markup guard sees every
+// chunk before the parser does.
 class PartDevice : public QIODevice {
  public:
-  PartDevice(zip_file_t* file, std::int64_t part_cap, std::int64_t total_cap, Budget& budget)
-      : file_(file), part_cap_(part_cap), total_cap_(total_cap), budget_(budget) {
+  PartDevice(zip_file_t* file, const QString& name, const XlsxLimits& limits, Budget& budget)
+      : file_(file), name_(name), part_cap_(limits.max_part_bytes), total_cap_(limits.max_total_bytes),
+        budget_(budget), guard_(limits) {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   }
   ~PartDevice() override { zip_fclose(file_); }
@@ -65,15 +380,22 @@ class PartDevice : public QIODevice {
       done_ = true;
       return -1;
     }
+    if (!guard_.feed(data, n)) {
+      error_ = QStringLiteral("damaged part ") + name_ + QStringLiteral(": ") + QLatin1String(guard_.why());
+      done_ = true;
+      return -1;
+    }
     return n;
   }
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
   zip_file_t* file_;
+  QString name_;
   std::int64_t part_cap_;
   std::int64_t total_cap_;
   Budget& budget_;
+  MarkupGuard guard_;
   std::int64_t read_ = 0;
   bool done_ = false;
   QString error_;
@@ -120,7 +442,7 @@ class Archive {
     }
     zip_file_t* f = zip_fopen_index(zip_.get(), *index, 0);
     if (!f) fail(QStringLiteral("damaged archive member: ") + QString::fromUtf8(zip_strerror(zip_.get())));
-    return std::make_unique<PartDevice>(f, limits_.max_part_bytes, limits_.max_total_bytes, budget_);
+    return std::make_unique<PartDevice>(f, name, limits_, budget_);
   }
 
  private:
@@ -357,7 +679,7 @@ XlsxCell make_cell(const QString& type, const QString& value, bool has_value, co
 }
 
 std::vector<XlsxRow> read_sheet(Archive& zip, const QString& part, const std::vector<QString>& shared, Cap& cells) {
-  std::vector<XlsxRow> rows;
+  std::vector<std::vector<XlsxRow::Entry>> rows;
   auto dev = zip.open(part);
   if (!dev) fail(QStringLiteral("no worksheet"));
   QXmlStreamReader xml(dev.get());
@@ -376,10 +698,8 @@ std::vector<XlsxRow> read_sheet(Archive& zip, const QString& part, const std::ve
       if (n > kMaxRow) fail(QStringLiteral("damaged row number"));
       row_number = n;
       column = 0;
-      if (static_cast<std::int64_t>(rows.size()) < n) {
-        cells.take(n - static_cast<std::int64_t>(rows.size()));
-        rows.resize(static_cast<std::size_t>(n));
-      }
+      // Empty rows cost a small record each, at most a million of them.
+      if (static_cast<std::int64_t>(rows.size()) < n) rows.resize(static_cast<std::size_t>(n));
       continue;
     }
     if (xml.name() != QLatin1String("c")) continue;
@@ -419,18 +739,14 @@ std::vector<XlsxRow> read_sheet(Archive& zip, const QString& part, const std::ve
     }
     XlsxCell cell = make_cell(type, value, has_value, inline_text, has_inline, shared);
     if (cell.is_none()) continue;
-    if (static_cast<std::int64_t>(rows.size()) < r) {
-      cells.take(r - static_cast<std::int64_t>(rows.size()));
-      rows.resize(static_cast<std::size_t>(r));
-    }
-    XlsxRow& row = rows[static_cast<std::size_t>(r - 1)];
-    if (static_cast<std::int64_t>(row.size()) < c) {
-      cells.take(c - static_cast<std::int64_t>(row.size()));
-      row.resize(static_cast<std::size_t>(c));
-    }
-    row[static_cast<std::size_t>(c - 1)] = std::move(cell);
+    cells.take(1);
+    if (static_cast<std::int64_t>(rows.size()) < r) rows.resize(static_cast<std::size_t>(r));
+    rows[static_cast<std::size_t>(r - 1)].push_back({static_cast<std::size_t>(c - 1), std::move(cell)});
   }
-  return rows;
+  std::vector<XlsxRow> out;
+  out.reserve(rows.size());
+  for (auto& entries : rows) out.emplace_back(std::move(entries));
+  return out;
 }
 
 QString office_document(Archive& zip) {
@@ -440,6 +756,43 @@ QString office_document(Archive& zip) {
 }
 
 }  // namespace
+
+XlsxRow::XlsxRow(std::initializer_list<XlsxCell> cells) {
+  for (const XlsxCell& cell : cells) push_back(cell);
+}
+
+XlsxRow::XlsxRow(std::vector<Entry> entries) : cells_(std::move(entries)) {
+  const auto by_column = [](const Entry& a, const Entry& b) { return a.column < b.column; };
+  // Sheets list their cells left to right; only a row given otherwise costs a sort.
+  bool ordered = true;
+  for (std::size_t i = 1; i < cells_.size() && ordered; ++i) ordered = cells_[i - 1].column < cells_[i].column;
+  if (!ordered) {
+    std::stable_sort(cells_.begin(), cells_.end(), by_column);
+    // Of equal columns the last given stays: keep the last of every run.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      if (i + 1 < cells_.size() && cells_[i + 1].column == cells_[i].column) continue;
+      if (kept != i) cells_[kept] = std::move(cells_[i]);
+      ++kept;
+    }
+    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(kept), cells_.end());
+  }
+  cells_.erase(std::remove_if(cells_.begin(), cells_.end(), [](const Entry& e) { return e.cell.is_none(); }),
+               cells_.end());
+  width_ = cells_.empty() ? 0 : cells_.back().column + 1;
+}
+
+void XlsxRow::push_back(XlsxCell cell) {
+  if (!cell.is_none()) cells_.push_back({width_, std::move(cell)});
+  ++width_;
+}
+
+const XlsxCell& XlsxRow::operator[](std::size_t column) const {
+  static const XlsxCell none;
+  const auto it = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                   [](const Entry& e, std::size_t c) { return e.column < c; });
+  return it != cells_.end() && it->column == column ? it->cell : none;
+}
 
 QString xlsx_number_text(double value) {
   if (std::isnan(value)) return QStringLiteral("nan");

@@ -41,33 +41,33 @@ TEST(ServerSpec, FromLandscapeAttributes) {
     ServerSpec expected;
   };
   for (const Case& c : QList<Case>{
-           {{{"server", "host"}}, as("host", "00")},
-           {{{"server", " host:3201 "}}, as("host", "01")},
-           {{{"server", "host:3300"}}, as("host", "", "/H/host/S/3300")},
-           {{{"server", "host:320"}}, as("host", "", "/H/host/S/320")},
-           {{{"server", "host:32001"}}, as("host", "", "/H/host/S/32001")},
-           {{{"server", "host:sapdp00"}}, as("host", "", "/H/host/S/sapdp00")},
-           {{{"server", "host:"}}, as("host", "", "/H/host/S/")},
-           {{{"server", ":3201"}}, as(":3201", "00")},
-           {{{"server", "[fe80::1]:3300"}}, as("[fe80::1]", "", "/H/[fe80::1]/S/3300")},
-           {{{"server", "host:3300"}, {"routerid", "r-slash"}}, as("host", "", "/H/1.2.3.4/S/3299/H/host/S/3300", route)},
-           {{{"server", "host:3201"}, {"routerid", "r-slash"}}, as("host", "01", "", route)},
-           {{{"server", "host:3300"}, {"routerid", "r-bare"}},
+           {{.server = "host"}, as("host", "00")},
+           {{.server = " host:3201 "}, as("host", "01")},
+           {{.server = "host:3300"}, as("host", "", "/H/host/S/3300")},
+           {{.server = "host:320"}, as("host", "", "/H/host/S/320")},
+           {{.server = "host:32001"}, as("host", "", "/H/host/S/32001")},
+           {{.server = "host:sapdp00"}, as("host", "", "/H/host/S/sapdp00")},
+           {{.server = "host:"}, as("host", "", "/H/host/S/")},
+           {{.server = ":3201"}, as(":3201", "00")},
+           {{.server = "[fe80::1]:3300"}, as("[fe80::1]", "", "/H/[fe80::1]/S/3300")},
+           {{.server = "host:3300", .routerid = "r-slash"}, as("host", "", "/H/1.2.3.4/S/3299/H/host/S/3300", route)},
+           {{.server = "host:3201", .routerid = "r-slash"}, as("host", "01", "", route)},
+           {{.server = "host:3300", .routerid = "r-bare"},
             as("host", "", "/H/gw.example/S/3299/H/host/S/3300", "gw.example")},
-           {{{"server", "host:3300"}, {"routerid", "nope"}}, as("host", "", "/H/host/S/3300")},
-           {{{"server", "host:3300"}, {"routerid", "r-empty"}}, as("host", "", "/H/host/S/3300")},
-           {{{"msid", "ms-num"}}, ms("msg.example", "3601", "PUBLIC")},
-           {{{"msid", "ms-num"}, {"server", " SPACE "}}, ms("msg.example", "3601", "SPACE")},
-           {{{"msid", "ms-empty"}}, ms("", "3600", "PUBLIC")},
+           {{.server = "host:3300", .routerid = "nope"}, as("host", "", "/H/host/S/3300")},
+           {{.server = "host:3300", .routerid = "r-empty"}, as("host", "", "/H/host/S/3300")},
+           {{.msid = "ms-num"}, ms("msg.example", "3601", "PUBLIC")},
+           {{.server = " SPACE ", .msid = "ms-num"}, ms("msg.example", "3601", "SPACE")},
+           {{.msid = "ms-empty"}, ms("", "3600", "PUBLIC")},
            // Behind a router the message-server route continues after the router's last hop.
-           {{{"msid", "ms-name"}, {"server", "SPACE"}, {"routerid", "r-slash"}},
+           {{.server = "SPACE", .msid = "ms-name", .routerid = "r-slash"},
             ms("msg.example", "sapmsPRD", "SPACE", "/H/1.2.3.4/S/3299/M/msg.example/S/sapmsPRD/G/SPACE", route)},
-           {{{"msid", "ms-name"}}, ms("msg.example", "sapmsPRD", "PUBLIC", "/M/msg.example/S/sapmsPRD/G/PUBLIC")},
-           {{{"msid", "unknown"}, {"server", "GROUP"}}, as("GROUP", "00")},
+           {{.msid = "ms-name"}, ms("msg.example", "sapmsPRD", "PUBLIC", "/M/msg.example/S/sapmsPRD/G/PUBLIC")},
+           {{.server = "GROUP", .msid = "unknown"}, as("GROUP", "00")},
            {{}, as("", "")},
        }) {
     EXPECT_EQ(landscape_spec(c.attrs, msgservers, routers), c.expected)
-        << c.attrs.value("server").toStdString() << " / " << c.attrs.value("msid").toStdString();
+        << c.attrs.server.toStdString() << " / " << c.attrs.msid.toStdString();
   }
 }
 
@@ -77,18 +77,18 @@ TEST(ServerSpec, SncNeedsNameAndActiveProtection) {
     bool snc;
   };
   for (const Case& c : QList<Case>{
-           {{{"sncname", "p:CN=X"}, {"sncop", "9"}}, true},
-           {{{"sncname", "p:CN=X"}, {"sncop", " 1 "}}, true},
-           {{{"sncname", "p:CN=X"}, {"sncop", "-1"}}, false},
-           {{{"sncname", "p:CN=X"}, {"sncop", "0"}}, false},
-           {{{"sncname", "p:CN=X"}, {"sncop", "  "}}, false},
-           {{{"sncname", "p:CN=X"}, {"sncop", ""}}, false},
-           {{{"sncname", "p:CN=X"}}, false},
-           {{{"sncname", ""}, {"sncop", "9"}}, false},
-           {{{"sncop", "9"}}, false},
+           {{.sncname = "p:CN=X", .sncop = "9"}, true},
+           {{.sncname = "p:CN=X", .sncop = " 1 "}, true},
+           {{.sncname = "p:CN=X", .sncop = "-1"}, false},
+           {{.sncname = "p:CN=X", .sncop = "0"}, false},
+           {{.sncname = "p:CN=X", .sncop = "  "}, false},
+           {{.sncname = "p:CN=X", .sncop = ""}, false},
+           {{.sncname = "p:CN=X"}, false},
+           {{.sncname = "", .sncop = "9"}, false},
+           {{.sncop = "9"}, false},
        })
     EXPECT_EQ(landscape_spec(c.attrs, {}, {}).snc, c.snc)
-        << c.attrs.value("sncname").toStdString() << "/" << c.attrs.value("sncop").toStdString();
+        << c.attrs.sncname.toStdString() << "/" << c.attrs.sncop.toStdString();
 }
 
 TEST(ServerSpec, RouterPrefix) {

@@ -241,7 +241,7 @@ TEST(TeamTemplate, WrittenPartsHoldStylesWidthsPaneAndInstructions) {
   const auto rows = read_first_worksheet(path);
   ASSERT_EQ(rows.size(), 1u);
   QStringList headers;
-  for (const XlsxCell& c : rows[0]) headers << c.text;
+  for (const auto& entry : rows[0].cells()) headers << entry.cell.text;
   QStringList expected;
   for (const QString& f : TEAM_FIELDS) expected << T("tpl_" + f);
   EXPECT_EQ(headers, expected);

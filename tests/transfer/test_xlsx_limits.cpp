@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -38,7 +39,7 @@ QByteArray rows_xml(int rows) {
 }
 
 TEST(XlsxLimits, PartsAndCellsOverTheCaps) {
-  const QByteArray sheet = rows_xml(2000);  // about 52 KB unpacked, 4000 cell slots
+  const QByteArray sheet = rows_xml(2000);  // about 52 KB unpacked, 2000 cells
   const QByteArray bytes = test::make_workbook(sheet);
   EXPECT_EQ(refusal(bytes, {}), "(read)");
 
@@ -47,7 +48,10 @@ TEST(XlsxLimits, PartsAndCellsOverTheCaps) {
   XlsxLimits small_total;
   small_total.max_total_bytes = 30'000;
   XlsxLimits few_cells;
-  few_cells.max_cells = 3'999;
+  few_cells.max_cells = 1'999;
+  XlsxLimits enough_cells;
+  enough_cells.max_cells = 2'000;
+  EXPECT_EQ(refusal(bytes, enough_cells), "(read)");
 
   // The directory tells the truth, then it understates the sheet's size: both refused.
   QByteArray lying = bytes;
@@ -57,26 +61,144 @@ TEST(XlsxLimits, PartsAndCellsOverTheCaps) {
     EXPECT_EQ(refusal(*b, small_total), "the workbook is too large to read");
     EXPECT_EQ(refusal(*b, few_cells), "the workbook is too large to read");
   }
-  // A row far down costs its empty rows too.
-  EXPECT_EQ(refusal(test::make_workbook("<row r=\"5000\"><c><v>1</v></c></row>"), few_cells),
-            "the workbook is too large to read");
   // Shared strings count as cells.
   QByteArray items;
-  for (int i = 0; i < 4000; ++i) items += "<si><t>s</t></si>";
+  for (int i = 0; i < 2000; ++i) items += "<si><t>s</t></si>";
   EXPECT_EQ(refusal(test::make_workbook("<row><c t=\"s\"><v>0</v></c></row>", items), few_cells),
             "the workbook is too large to read");
 
-  // The team reader passes the refusal on; the dialog shows it with the read error.
+  // The team reader passes a refusal on; the dialog shows it with the read error.
   const QString path = QDir(test::temp_dir()).filePath("lying.xlsx");
-  QByteArray wide;  // each row reaches column ZZ: 703 slots, so 3,000 rows pass 2 million
-  for (int r = 1; r <= 3000; ++r) wide += "<row><c r=\"ZZ" + QByteArray::number(r) + "\"><v>1</v></c></row>";
-  test::write_file(path, test::make_workbook(wide));
+  test::write_file(path, test::make_workbook("<row><c><v>7</v></c><c><v>1 2</v></c></row>"));
   try {
     read_team_sheet(path);
     ADD_FAILURE() << "read";
   } catch (const std::exception& e) {
-    EXPECT_EQ(team_read_error_text(e), T("team_err_read", {{"e", "the workbook is too large to read"}}));
+    EXPECT_EQ(team_read_error_text(e), T("team_err_read", {{"e", "damaged number cell"}}));
   }
+}
+
+TEST(XlsxLimits, CellsFarRightOrFarDownCostOnlyThemselves) {
+  // 200 rows with a note in the last column, XFD: 3.3 million cells if the gaps counted.
+  QByteArray sheet = "<row><c t=\"inlineStr\"><is><t>Consultant</t></is></c><c t=\"inlineStr\"><is><t>SID</t></is></c>"
+                     "<c r=\"XFD1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>";
+  for (int r = 2; r <= 200; ++r)
+    sheet += "<row><c t=\"inlineStr\"><is><t>C" + QByteArray::number(r) + "</t></is></c><c t=\"inlineStr\"><is><t>PRD</t></is></c>"
+             "<c r=\"XFD" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+  const QByteArray bytes = test::make_workbook(sheet);
+  EXPECT_LT(bytes.size(), 10'000);
+  const QString path = QDir(test::temp_dir()).filePath("far_right.xlsx");
+  test::write_file(path, bytes);
+  const TeamSheet team = read_team_sheet(path);
+  EXPECT_TRUE(team.errors.isEmpty());
+  ASSERT_EQ(team.rows.size(), 199u);
+  EXPECT_EQ(team_value(team.rows.back(), "consultant"), "C200");
+
+  XlsxLimits exact;
+  exact.max_cells = 600;
+  const auto rows = read_first_worksheet_data(bytes, exact);
+  ASSERT_EQ(rows.size(), 200u);
+  EXPECT_EQ(rows[199].size(), 16384u);
+  EXPECT_EQ(rows[199][16383].text, "200");
+  EXPECT_TRUE(rows[199][100].is_none());
+  exact.max_cells = 599;
+  EXPECT_EQ(refusal(bytes, exact), "the workbook is too large to read");
+
+  // The last row of the sheet, and cells given out of order or twice: the last one counts.
+  const auto far = read_first_worksheet_data(
+      test::make_workbook("<row r=\"1048576\"><c r=\"C1048576\"><v>3</v></c><c r=\"A1048576\"><v>1</v></c>"
+                          "<c r=\"C1048576\"><v>4</v></c></row>"),
+      exact);
+  ASSERT_EQ(far.size(), 1048576u);
+  EXPECT_TRUE(far[0].empty());
+  ASSERT_EQ(far.back().cells().size(), 2u);
+  EXPECT_EQ(far.back()[0].text, "1");
+  EXPECT_EQ(far.back()[2].text, "4");
+  EXPECT_EQ(far.back().size(), 3u);
+}
+
+// A workbook whose sheet part is exactly the given bytes.
+QByteArray workbook_with_sheet(const QByteArray& sheet_part) {
+  test::ZipMembers parts = test::workbook_parts(
+      "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "Target=\"worksheets/sheet1.xml\"/>");
+  parts.push_back({"xl/worksheets/sheet1.xml", sheet_part});
+  return test::make_zip(parts);
+}
+
+// `count` attributes named prefix0, prefix1, ...
+QByteArray attributes(int count, const char* prefix = "a", int from = 0) {
+  QByteArray out;
+  for (int i = from; i < from + count; ++i) out += QByteArray(" ") + prefix + QByteArray::number(i) + "=\"u\"";
+  return out;
+}
+
+TEST(XlsxLimits, ElementsTheParserWouldTakeMinutesForAreRefused) {
+  const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const auto sheet = [&](const QByteArray& root_attributes, const QByteArray& data, const char* encoding = "UTF-8") {
+    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?><worksheet " + main + root_attributes +
+           "><sheetData>" + data + "</sheetData></worksheet>";
+  };
+  const QByteArray cell = "<row><c r=\"A1\"><v>7</v></c></row>";
+  const QByteArray ns = " xmlns:p";
+  struct Case {
+    const char* what;
+    QByteArray part;
+    const char* refusal;  // nullptr: read
+  };
+  const std::vector<Case> cases = {
+      // 40,000 attributes in about 90 KB of workbook: seconds in the parser, minutes at 200,000.
+      {"40,000 attributes", sheet("", "<row><c r=\"A1\"" + attributes(40'000) + "><v>7</v></c></row>"),
+       "an element with too many attributes"},
+      {"64 attributes", sheet("", "<row><c r=\"A1\"" + attributes(63) + "><v>7</v></c></row>"), nullptr},
+      {"65 attributes", sheet("", "<row><c r=\"A1\"" + attributes(64) + "><v>7</v></c></row>"),
+       "an element with too many attributes"},
+      // Declarations count while in scope: nested they add up, side by side they do not.
+      {"declarations nested", sheet(attributes(40, ns), "<row" + attributes(24, ns, 40) + ">" + "<c r=\"A1\"><v>7</v></c></row>"),
+       "too many namespace declarations"},
+      {"declarations side by side",
+       sheet(attributes(39, ns), "<row" + attributes(24, ns, 40) + "><c r=\"A1\"><v>7</v></c></row><row" +
+                                     attributes(24, ns, 40) + "/><row" + attributes(24, ns, 40) + "/>"),
+       nullptr},
+      // '>', '=' and whole tags inside quotes, comments, CDATA and instructions are no markup.
+      {"markup in values, comments, CDATA and instructions",
+       sheet(" x=\"a>b" + QByteArray(200, '=') + "\" y='\">'",
+             "<!-- <c" + attributes(100) + "> --><?pi" + attributes(100) + "?><row><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<c" +
+                 attributes(100) + ">]]></t></is></c></row>"),
+       nullptr},
+      {"a document type declaration", "<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet " + main + "/>",
+       "a document type declaration"},
+      // Parsed in another encoding than the bytes' layout shows, the part would escape the check.
+      {"UTF-7 declared", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-worksheet/+AD4-", "an unsupported encoding"},
+      {"UTF-16 declared on UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"utf-16\"?><worksheet/>", "an unsupported encoding"},
+  };
+  for (const Case& c : cases) {
+    const QString expected = c.refusal ? "damaged part xl/worksheets/sheet1.xml: " + QString::fromLatin1(c.refusal) : "(read)";
+    EXPECT_EQ(refusal(workbook_with_sheet(c.part), {}).toStdString(), expected.toStdString()) << c.what;
+  }
+
+  // UTF-16 parts are checked in their own units.
+  QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  for (const int count : {63, 64}) {
+    const QByteArray part =
+        utf16(QString::fromLatin1(sheet("", "<row><c r=\"A1\"" + attributes(count) + "><v>7</v></c></row>", "UTF-16")));
+    EXPECT_EQ(refusal(workbook_with_sheet(part), {}).toStdString(),
+              count == 63 ? "(read)" : "damaged part xl/worksheets/sheet1.xml: an element with too many attributes");
+  }
+  const auto read =
+      read_first_worksheet_data(workbook_with_sheet(QByteArray(utf16(QString::fromLatin1(sheet("", cell, "UTF-16"))))));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0][0].text, "7");
+
+  // A start tag is capped in length too, a long value in text is not.
+  XlsxLimits short_tags;
+  short_tags.max_tag_length = 1000;
+  const QByteArray long_value = "<row><c r=\"A1\" x=\"" + QByteArray(990, 'x') + "\"><v>7</v></c></row>";
+  EXPECT_EQ(refusal(workbook_with_sheet(sheet("", long_value)), short_tags),
+            "damaged part xl/worksheets/sheet1.xml: an overlong start tag");
+  const QByteArray long_text = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(5000, 'x') + "</t></is></c></row>";
+  EXPECT_EQ(refusal(workbook_with_sheet(sheet("", long_text)), short_tags), "(read)");
 }
 
 // A sheet part of 1 GiB that deflates to about a megabyte: an XML element repeated.

@@ -2,7 +2,7 @@
 
 namespace kelmarin::platform {
 
+bool copy_secret_text(const QString&) { return false; }
 std::vector<QString> secret_clipboard_format_names() { return {}; }
-std::vector<std::pair<QString, QByteArray>> secret_clipboard_formats() { return {}; }
 
 }  // namespace kelmarin::platform

@@ -17,6 +17,7 @@
 #include "ui/look/tooltip.h"
 #include "ui/look/typography.h"
 #include "ui/main/grid_place.h"
+#include "ui/main/popup_host.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/ui_queue.h"
 #include "ui/main/window_geometry.h"
@@ -108,6 +109,7 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
   setMinimumSize(MAIN_MIN_SIZE);
   restore_geometry(this, store_->setting_text(QStringLiteral("geometry")));
 
+  popups_ = std::make_unique<PopupHost>(this);
   make_parts();
   build_ui();
   bind_keys();
@@ -171,7 +173,7 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   cmd_grid->setColumnStretch(6, 1);
 
   btn_add = new CommandButton(cmd_bar, QStringLiteral("add"), T(QStringLiteral("cmd_new")),
-                              [this] { parts_.own_connections->new_connection(); }, QStringLiteral("accent"),
+                              guarded([this] { parts_.own_connections->new_connection(); }), QStringLiteral("accent"),
                               QStringLiteral("tip_cmd_new"));
   place(cmd_grid, btn_add, 0, 0, {}, Pad(0, 6));
   QWidget* chain = btn_add;
@@ -190,7 +192,7 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   };
   int column = 1;
   for (const Command& c : commands) {
-    auto* b = new CommandButton(cmd_bar, QString::fromLatin1(c.icon), T(QString::fromLatin1(c.text)), c.run,
+    auto* b = new CommandButton(cmd_bar, QString::fromLatin1(c.icon), T(QString::fromLatin1(c.text)), guarded(c.run),
                                 QStringLiteral("subtle"), QString::fromLatin1(c.tip));
     place(cmd_grid, b, 0, column++, {}, Pad(0, 2));
     setTabOrder(chain, b);
@@ -201,7 +203,7 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   divider->setFixedSize(1, 20);
   place(cmd_grid, divider, 0, 4, {}, 8);
 
-  btn_refresh = icon_button(cmd_bar, QStringLiteral("refresh"), [this] { parts_.list->reload_landscape(); },
+  btn_refresh = icon_button(cmd_bar, QStringLiteral("refresh"), guarded([this] { parts_.list->reload_landscape(); }),
                             QStringLiteral("tip_refresh"));
   place(cmd_grid, btn_refresh, 0, 5);
 
@@ -215,10 +217,10 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   connect(search, &QLineEdit::textEdited, this, [this](const QString& text) { parts_.list->search_edited(text); });
   new SearchKeys(search, parts_);
 
-  btn_settings = icon_button(cmd_bar, QStringLiteral("settings"), [this] { parts_.windows->open_settings(); },
+  btn_settings = icon_button(cmd_bar, QStringLiteral("settings"), guarded([this] { parts_.windows->open_settings(); }),
                              QStringLiteral("tip_settings"));
   place(cmd_grid, btn_settings, 0, 8);
-  btn_menu = icon_button(cmd_bar, QStringLiteral("more"), [this] { parts_.menu->open_main_menu(); },
+  btn_menu = icon_button(cmd_bar, QStringLiteral("more"), guarded([this] { parts_.menu->open_main_menu(); }),
                          QStringLiteral("tip_more"));
   place(cmd_grid, btn_menu, 0, 9, {}, Pad(2, 0));
 
@@ -241,15 +243,20 @@ void BrenvikApp::bind_keys() {
   for (const auto& [sequence, run] : keys) {
     auto* s = new QShortcut(sequence, this);
     s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, [this, run = run] {
-      try {
-        run();
-      } catch (...) {
-        set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), exception_text(std::current_exception())}}),
-                   true);
-      }
-    });
+    connect(s, &QShortcut::activated, this, guarded(run));
   }
+}
+
+std::function<void()> BrenvikApp::guarded(std::function<void()> run) {
+  // A failure of a command must not cross the event loop: it is reported like a failing
+  // worker call.
+  return [this, run = std::move(run)] {
+    try {
+      run();
+    } catch (...) {
+      set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), exception_text(std::current_exception())}}), true);
+    }
+  };
 }
 
 // ---- Services ----
@@ -322,6 +329,7 @@ void BrenvikApp::startup() {
   report_missing_parts();
   focus_search();
   after(this, POST_STARTUP_MS, [this] { post_startup(); });
+  emit startup_step_finished(1);
 }
 
 void BrenvikApp::report_missing_parts() {
@@ -367,6 +375,7 @@ void BrenvikApp::finish_startup() {
     parts_.packages->import_file(path);
   }
   parts_.updates->schedule_update_check();
+  emit startup_step_finished(2);
 }
 
 // ---- Closing ----

@@ -25,6 +25,7 @@ class FileOps;
 namespace kelmarin {
 
 class CommandButton;
+class PopupHost;
 class Frame;
 class Label;
 class PushButton;
@@ -49,6 +50,7 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   QWidget* main_window() override { return this; }
   ConfigStore& store() override { return *store_; }
   ShellParts& parts() override { return parts_; }
+  PopupHost& popups() override { return *popups_; }
   void set_status(const QString& text, bool error = false) override;
   bool persist() override;
   void post(std::function<void()> call) override;
@@ -86,6 +88,11 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   Frame* panel = nullptr;      // right body cell, 380 px wide: the details panel
   Label* status = nullptr;
 
+ signals:
+  // A start-up step has run to its end (1: data file, list and focus; 2: welcome, import
+  // and update check), for whatever waits for the window to be ready.
+  void startup_step_finished(int step);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
@@ -95,6 +102,7 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   void build_command_bar(QWidget* parent);
   void bind_keys();
   void make_parts();
+  std::function<void()> guarded(std::function<void()> run);
 
   void startup();
   void report_missing_parts();
@@ -109,6 +117,7 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   std::shared_ptr<UiQueue> queue_;
   StatusLine status_line_;
   ClipboardCopy clipboard_;
+  std::unique_ptr<PopupHost> popups_;
   ShellParts parts_;
   // A save of this run failed and its changes are in memory only.
   bool unsaved_ = false;

@@ -30,11 +30,7 @@ void ClipboardCopy::copy(const QString& text, const QString& what, bool secret) 
   }
   QClipboard* cb = QGuiApplication::clipboard();
   if (!cb) return;
-  auto* data = new QMimeData;
-  data->setText(text);
-  if (secret)
-    for (const auto& [format, bytes] : platform::secret_clipboard_formats()) data->setData(format, bytes);
-  cb->setMimeData(data);
+  if (!secret || !platform::copy_secret_text(text)) cb->setText(text);
   if (!secret) {
     status_.set_status(T(QStringLiteral("st_copied"), {{QStringLiteral("w"), what}}));
     return;

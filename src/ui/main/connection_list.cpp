@@ -1,7 +1,221 @@
 #include "ui/main/connection_list.h"
 
+#include "app/paths.h"
+#include "app/texts.h"
+#include "data/config_store.h"
+#include "ui/dialogs/boxes.h"
+#include "ui/look/images.h"
+#include "ui/main/brenvik_app.h"
+#include "ui/main/profile_logins.h"
+#include "ui/main/program_paths.h"
+#include "ui/main/row_lookup.h"
+#include "ui/main/shell_parts.h"
+#include "ui/main/window_services.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
 namespace kelmarin {
 
-void ConnectionList::reload_landscape(bool) {}
+ConnectionList::ConnectionList(WindowServices& services)
+    : ShellPart(services), tree_model_(std::make_unique<ConnectionTreeModel>()) {}
+
+ConnectionList::~ConnectionList() {
+  // The view may outlive this part (a test swapping parts): it must not keep our model.
+  if (tree_) tree_->setModel(nullptr);
+}
+
+void ConnectionList::show_details(const std::optional<QString>& cid, const std::optional<QString>& lid) {
+  if (DetailsPanel* d = services_.parts().details.get()) d->show_details(cid, lid);
+}
+
+QString ConnectionList::search_text() const {
+  auto* app = qobject_cast<BrenvikApp*>(services_.main_window());
+  return app && app->search ? app->search->text() : QString();
+}
+
+QString ConnectionList::hint_key() const {
+  if (model_.empty()) return QStringLiteral("hint_empty");
+  if (!services_.store().setting_flag(QStringLiteral("hint_dismissed")) &&
+      !any_login_has_user(services_.store().profiles()))
+    return QStringLiteral("hint_start");
+  return {};
+}
+
+// The list lives in the window's card; a window rebuild makes a new card, so the view is
+// made again when the card it sits in is gone.
+void ConnectionList::ensure_view() {
+  auto* app = qobject_cast<BrenvikApp*>(services_.main_window());
+  if (!app || !app->list_card) return;
+  if (tree_ && card_ == app->list_card) return;
+  card_ = app->list_card;
+  auto* tree = new QTreeView(card_);
+  tree->setObjectName(QStringLiteral("tree"));
+  tree->setUniformRowHeights(true);
+  tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setAllColumnsShowFocus(true);
+  tree->setModel(tree_model_.get());
+  tree_model_->set_icon_source([tree](const QString& name) { return tree_icon(tree, name); });
+  QHeaderView* head = tree->header();
+  head->setStretchLastSection(false);
+  head->setSectionResizeMode(0, QHeaderView::Stretch);
+  const int widths[] = {430, 36, 70, 85, 140};
+  for (int c = 0; c < ConnectionTreeModel::kColumns; ++c) {
+    tree->setColumnWidth(c, widths[c]);
+    if (c > 0) head->setSectionResizeMode(c, QHeaderView::Fixed);
+  }
+  head->setMinimumSectionSize(30);
+  if (!card_->layout()) {
+    auto* box = new QVBoxLayout(card_);
+    box->setContentsMargins(6, 6, 4, 6);
+  }
+  card_->layout()->addWidget(tree);
+  tree->show();  // the card may be on screen already; a layout alone shows it only later
+  QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [this] { on_select(); });
+  tree_ = tree;
+}
+
+void ConnectionList::reload_landscape(bool first_run) {
+  ensure_view();
+  if (!was_searching_ && tree_model_->rowCount() > 0) capture_open_state();
+
+  ConfigStore& store = services_.store();
+  const std::optional<QString> path =
+      resolve_landscape(store.setting_text(QStringLiteral("landscape_path")), DEFAULT_LANDSCAPE());
+  const LandscapeLoad load = load_landscape(path);
+  // Shown while the list still has the old model; the rest follows once it is closed.
+  if (!load.box_text.isEmpty()) show_error(services_.main_window(), load.box_text);
+
+  model_ = build_connection_model(load.read ? &*load.read : nullptr, store.connections());
+  apply_custom_order();
+  refresh_list();
+
+  const ReloadStatus status = reload_status(load, model_);
+  services_.set_status(status.text, status.error);
+  unboxed_problem_.reset();
+  bool asked = false;
+  if (status.error && first_run && status.no_file) {
+    asked = true;
+    if (ask_yes_no(services_.main_window(),
+                   T(QStringLiteral("ask_open_settings_xml"), {{QStringLiteral("p"), DEFAULT_LANDSCAPE()}})))
+      services_.parts().windows->open_settings();
+  }
+  if (status.error && load.box_text.isEmpty() && !asked) unboxed_problem_ = status.text;
+}
+
+void ConnectionList::refresh_list() {
+  ensure_view();
+  const QStringList tokens = search_tokens(search_text());
+  const bool searching = !tokens.isEmpty();
+  if (!was_searching_ && tree_model_->rowCount() > 0) capture_open_state();
+  was_searching_ = searching;
+
+  std::optional<QString> selected_before;
+  if (tree_) {
+    const QModelIndexList sel = tree_->selectionModel()->selectedRows();
+    if (!sel.isEmpty())
+      if (const ListRow* r = tree_model_->row_at(sel.first())) selected_before = r->id;
+  }
+
+  ConfigStore& store = services_.store();
+  const ProfileIndex profiles(store.profiles());
+  const Json colours = store.get_setting(QStringLiteral("folder_colors"), Json::object());
+  ListRows rows = build_list_rows({model_, store.profiles(), profiles, colours, open_iids_, tokens});
+
+  rebuilding_ = true;
+  tree_model_->set_rows(std::move(rows));
+  const ListRows& now = tree_model_->rows();
+  if (tree_) {
+    // Right after the reset the view has not laid out yet and only records these.
+    for (size_t i = 0; i < now.rows.size(); ++i)
+      if (now.rows[i].open && !now.rows[i].children.empty()) tree_->expand(tree_model_->index_of(static_cast<int>(i)));
+  }
+  update_card();
+
+  const ListSelection pick = choose_selection(now, profiles, selected_before, current_id_, current_lid_);
+  current_id_ = pick.cid;
+  current_lid_ = pick.lid;
+  if (tree_) {
+    QItemSelectionModel* sm = tree_->selectionModel();
+    if (pick.row >= 0) {
+      const QModelIndex at = tree_model_->index_of(pick.row);
+      // A new current index scrolls to itself; outside a search the list stays where it is.
+      const bool auto_scroll = tree_->hasAutoScroll();
+      tree_->setAutoScroll(false);
+      sm->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      tree_->setAutoScroll(auto_scroll);
+      if (searching) tree_->scrollTo(at);
+    } else {
+      sm->clear();
+    }
+  }
+  rebuilding_ = false;
+  show_details(current_id_, current_lid_);
+}
+
+void ConnectionList::on_select() {
+  if (rebuilding_ || !tree_) return;
+  const QModelIndexList sel = tree_->selectionModel()->selectedRows();
+  if (sel.isEmpty()) return;
+  const ListRow* r = tree_model_->row_at(sel.first());
+  if (!r || !r->mapped()) return;
+  const std::optional<QString> lid =
+      r->lid ? r->lid : default_lid(ProfileIndex(services_.store().profiles()).find(r->cid));
+  if (current_id_ == r->cid && current_lid_ == lid) return;
+  current_id_ = r->cid;
+  current_lid_ = lid;
+  show_details(current_id_, current_lid_);
+}
+
+void ConnectionList::select_conn(const QString& cid, const std::optional<QString>& lid) {
+  const int row = select_conn_row(rows(), cid, lid);
+  if (row < 0 || !tree_) return;
+  const QModelIndex at = tree_model_->index_of(row);
+  tree_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  tree_->scrollTo(at);
+}
+
+std::optional<QString> ConnectionList::selected_folder_label() const {
+  if (!tree_) return std::nullopt;
+  const QModelIndexList sel = tree_->selectionModel()->selectedRows();
+  if (sel.isEmpty()) return std::nullopt;
+  const ListRow* r = tree_model_->row_at(sel.first());
+  if (!r || r->kind != RowKind::Folder) return std::nullopt;
+  return folder_label(r->folder);
+}
+
+void ConnectionList::search_edited(const QString&) { refresh_list(); }
+
+void ConnectionList::connect_from_search() {
+  if (!on_connect) return;
+  if (current_id_ && !current_id_->isEmpty()) {
+    on_connect(std::nullopt, std::nullopt);
+    return;
+  }
+  const int row = first_connection_row(rows());
+  if (row >= 0) on_connect(rows().rows[static_cast<size_t>(row)].cid, std::nullopt);
+}
+
+void ConnectionList::clear_search() {
+  auto* app = qobject_cast<BrenvikApp*>(services_.main_window());
+  if (app && app->search) app->search->clear();
+  refresh_list();
+}
+
+void ConnectionList::search_to_tree() {
+  if (!tree_) return;
+  tree_->setFocus(Qt::OtherFocusReason);
+  QItemSelectionModel* sm = tree_->selectionModel();
+  if (sm->selectedRows().isEmpty() && tree_model_->rowCount() > 0)
+    sm->setCurrentIndex(tree_model_->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  else if (!sm->selectedRows().isEmpty())
+    sm->setCurrentIndex(sm->selectedRows().first(), QItemSelectionModel::NoUpdate);
+}
 
 }  // namespace kelmarin

@@ -1,38 +1,106 @@
 #pragma once
-// The connection list: the model merged from the landscape and the own connections, and
-// the tree that shows it. A stand-in until the list is built: it holds no connections.
+// The connection list: the model merged from the landscape and the own connections, the
+// rows of the tree built from it for the current search, and the tree view in the list
+// card. Every change ends in a whole rebuild (refresh_list); a reload reads the sources
+// again first.
+#include "ui/main/connection_model.h"
+#include "ui/main/connection_tree_model.h"
+#include "ui/main/list_rows.h"
 #include "ui/main/shell_part.h"
 
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include <QTreeView>
+
 
 namespace kelmarin {
 
 class ConnectionList : public ShellPart {
  public:
-  using ShellPart::ShellPart;
+  explicit ConnectionList(WindowServices& services);
+  ~ConnectionList() override;
 
-  // Reads the landscape and the own connections again and rebuilds the list; `first_run`
-  // is set only by the first start-up step.
+  // Reads the landscape and the own connections again, rebuilds the list and reports the
+  // outcome in the status line; `first_run` (first start-up step only) offers the settings
+  // when no landscape file is found.
   virtual void reload_landscape(bool first_run = false);
+  // Rebuilds every row for the search box's text, then selects the current connection
+  // again (or the first match of a search) and shows it in the details panel.
+  virtual void refresh_list();
   // The status text of the last reload when it met a problem that no box has shown (a
   // landscape that exists but could not be read); none otherwise. The start-up keeps it in
   // view beside its own report of a missing SAP GUI or credential store.
-  virtual std::optional<QString> unboxed_load_problem() const { return std::nullopt; }
+  virtual std::optional<QString> unboxed_load_problem() const { return unboxed_problem_; }
   // Folder paths in display order, parents before children.
-  virtual std::vector<QStringList> folder_order() const { return {}; }
+  virtual std::vector<QStringList> folder_order() const { return model_.folder_order; }
   // The label of the folder selected in the list ("A / B"), or none.
-  virtual std::optional<QString> selected_folder_label() const { return std::nullopt; }
+  virtual std::optional<QString> selected_folder_label() const;
 
   // The search box's bindings: its text was edited; Return; Escape (clears the search);
   // Down (moves the focus into the list).
-  virtual void search_edited(const QString& text) {}
-  virtual void connect_from_search() {}
-  virtual void clear_search() {}
-  virtual void search_to_tree() {}
+  virtual void search_edited(const QString& text);
+  virtual void connect_from_search();
+  virtual void clear_search();
+  virtual void search_to_tree();
+
+  // Selects the row of `cid` (its profile row for `lid` when shown) and scrolls to it,
+  // which makes it current; nothing changes when the list does not show it.
+  void select_conn(const QString& cid, const std::optional<QString>& lid = std::nullopt);
+
+  // The Connect command for a connection (none: the current one) and login (none: its
+  // default); set by the part that owns Connect.
+  std::function<void(const std::optional<QString>& cid, const std::optional<QString>& lid)> on_connect;
+
+  const ConnectionModel& model() const { return model_; }
+  ConnectionModel& model() { return model_; }
+  const ListRows& rows() const { return tree_model_->rows(); }
+  ConnectionTreeModel& tree_model() { return *tree_model_; }
+  QTreeView* tree() const { return tree_; }
+  const std::optional<QString>& current_id() const { return current_id_; }
+  const std::optional<QString>& current_lid() const { return current_lid_; }
+  void set_current(const std::optional<QString>& cid, const std::optional<QString>& lid) {
+    current_id_ = cid;
+    current_lid_ = lid;
+  }
+  bool was_searching() const { return was_searching_; }
+  // Row ids the next rebuild inserts open.
+  QSet<QString>& open_iids() { return open_iids_; }
+  // The caption above the list: "{n} connections" or "{m} of {n} connections".
+  const QString& count_text() const { return rows().count_text; }
+  // The hint the list card shows: "hint_empty", "hint_start" or empty for none.
+  QString hint_key() const;
+
+ protected:
+  // Hooks of the parts that come later: recording which rows are open, the manual order,
+  // the hint bar and the count caption of the card, and the details panel.
+  virtual void capture_open_state() {}
+  virtual void apply_custom_order() {}
+  virtual void update_card() {}
+  virtual void show_details(const std::optional<QString>& cid, const std::optional<QString>& lid);
+
+ private:
+  void ensure_view();
+  void on_select();
+  QString search_text() const;
+
+  ConnectionModel model_;
+  std::unique_ptr<ConnectionTreeModel> tree_model_;
+  QPointer<QWidget> card_;
+  QPointer<QTreeView> tree_;
+  QSet<QString> open_iids_;
+  bool was_searching_ = false;
+  bool rebuilding_ = false;  // selection signals of a rebuild are not the user's
+  std::optional<QString> current_id_;
+  std::optional<QString> current_lid_;
+  std::optional<QString> unboxed_problem_;
 };
 
 }  // namespace kelmarin

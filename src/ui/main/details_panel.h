@@ -3,6 +3,10 @@
 // panel is built.
 #include "ui/main/shell_part.h"
 
+#include <QString>
+
+#include <optional>
+
 namespace kelmarin {
 
 class DetailsPanel : public ShellPart {
@@ -11,6 +15,9 @@ class DetailsPanel : public ShellPart {
 
   // Converts profiles kept in the older one-login layout; saves when anything changed.
   virtual void migrate_profiles() {}
+  // Fills the panel for a connection and login of the list's model (settling unsaved edits
+  // first); none, or an id the model lacks, shows the empty panel.
+  virtual void show_details(const std::optional<QString>& cid, const std::optional<QString>& lid) {}
 };
 
 }  // namespace kelmarin

@@ -13,6 +13,7 @@ class QWidget;
 namespace kelmarin {
 
 class ConfigStore;
+class PopupHost;
 class UiQueue;
 struct ShellParts;
 
@@ -26,6 +27,8 @@ class WindowServices {
   virtual ConfigStore& store() = 0;
   // The other subsystems, for the few calls that cross over (an import reloads the list).
   virtual ShellParts& parts() = 0;
+  // The window's one open menu: every menu opens through it.
+  virtual PopupHost& popups() = 0;
 
   // Shows an already translated message until the next one; `error` shows it in the
   // danger colour. UI thread.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace kelmarin::test {
 
@@ -23,6 +24,7 @@ class RecordingList : public ConnectionList {
   RecordingList(WindowServices& s, QStringList& log) : ConnectionList(s), log_(log) {}
   void reload_landscape(bool first_run) override {
     log_ << (first_run ? "reload first" : "reload");
+    if (fail_reload) throw std::runtime_error("landscape locked");
     if (status) services_.set_status(*status, status_error);
   }
   std::optional<QString> unboxed_load_problem() const override { return problem; }
@@ -34,6 +36,7 @@ class RecordingList : public ConnectionList {
 
   std::optional<QString> status, problem, selected;
   bool status_error = false;
+  bool fail_reload = false;
 
  private:
   QStringList& log_;

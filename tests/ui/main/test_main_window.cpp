@@ -4,6 +4,7 @@
 #include "ui/look/labels.h"
 #include "ui/look/theme.h"
 #include "ui/main/brenvik_app.h"
+#include "ui/main/window_geometry.h"
 
 #include "platform/system.h"
 #include "platform/top_windows.h"
@@ -60,10 +61,34 @@ TEST_F(ShellTest, OpensAtTheStoredGeometryOrTheDefault) {
     }
     open();
     EXPECT_EQ(window->size(), c.size) << c.name << " screen " << screen.width() << "x" << screen.height();
-    if (c.corner) EXPECT_EQ(window->pos(), *c.corner) << c.name;
-    if (c.stored == "1100x750+40+30") EXPECT_EQ(current_geometry(window.get()), "1100x750+40+30");
+    if (c.corner) {
+      EXPECT_EQ(window->pos(), *c.corner) << c.name;
+    }
+    if (c.stored == "1100x750+40+30") {
+      EXPECT_EQ(current_geometry(window.get()), "1100x750+40+30");
+    }
     window->resize(600, 400);
     EXPECT_EQ(window->size(), QSize(1040, 730)) << c.name;
+    window.reset();
+  }
+}
+
+TEST_F(ShellTest, ClosedMaximisedOrMinimisedItKeepsTheNormalGeometry) {
+  for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+    QFile::remove(path);
+    {
+      ConfigStore s(path);
+      s.set_setting("geometry", "1100x750+40+30");
+      s.save();
+    }
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString normal = current_geometry(window.get());
+    window->setWindowState(state);
+    QTest::qWait(50);
+    window->on_close();
+    EXPECT_EQ(QString::fromStdString(on_disk()["settings"]["geometry"].get<std::string>()), normal) << state;
     window.reset();
   }
 }
@@ -102,6 +127,12 @@ TEST_F(ShellTest, TheSixKeysWorkWhereverTheFocusIsInTheWindow) {
   QTest::keyClick(window->search, Qt::Key_F10);
   EXPECT_EQ(log, (QStringList{"new connection", "import ?", "reload", "help", "main menu"}));
   tree->removeEventFilter(&counter);
+
+  // A failing command is reported, not thrown into the event loop.
+  list->fail_reload = true;
+  QTest::keyClick(tree, Qt::Key_F5);
+  EXPECT_EQ(window->status_line().text(), "Error: landscape locked");
+  EXPECT_TRUE(window->status_line().error());
 }
 
 TEST_F(ShellTest, SearchBoxKeysGoToTheList) {
@@ -133,7 +164,8 @@ TEST_F(ShellTest, WideningFeedsOnlyTheEmptyBarColumnAndTheList) {
   open();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->resize(1260, 790);
+  // Within a small test screen, frame included.
+  window->resize(1040, 730);
   QTest::qWait(20);
   const int list_width = window->list_card->width();
   const int add_x = window->btn_add->x();
@@ -143,12 +175,12 @@ TEST_F(ShellTest, WideningFeedsOnlyTheEmptyBarColumnAndTheList) {
   EXPECT_EQ(window->panel->width(), 380);
   EXPECT_EQ(window->panel->height(), window->list_card->height());
 
-  window->resize(1260 + 300, 790 + 100);
+  window->resize(1040 + 200, 730 + 100);
   QTest::qWait(20);
-  EXPECT_EQ(window->list_card->width(), list_width + 300);
+  EXPECT_EQ(window->list_card->width(), list_width + 200);
   EXPECT_EQ(window->btn_add->x(), add_x);
-  EXPECT_EQ(window->btn_menu->x(), menu_x + 300);
-  EXPECT_EQ(window->search->x(), search_x + 300);
+  EXPECT_EQ(window->btn_menu->x(), menu_x + 200);
+  EXPECT_EQ(window->search->x(), search_x + 200);
   EXPECT_EQ(window->search->width(), 320);
   EXPECT_EQ(window->panel->width(), 380);
   // The status line stays at the bottom: the height went to the body.
@@ -182,7 +214,8 @@ TEST(MainWindow, ProgramStartsShowsItsWindowAndExitsCleanly) {
   if (!platform::is_windows()) GTEST_SKIP() << "needs a desktop whose windows can be listed";
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KELMARIN_DATA_DIR", QDir::toNativeSeparators(test::temp_dir()));
+  const QString data_dir = test::temp_dir();
+  env.insert("KELMARIN_DATA_DIR", QDir::toNativeSeparators(data_dir));
   p.setProcessEnvironment(env);
   p.start(test::kelmarin_exe(), {});
   ASSERT_TRUE(p.waitForStarted(30000)) << p.errorString().toStdString();
@@ -205,4 +238,12 @@ TEST(MainWindow, ProgramStartsShowsItsWindowAndExitsCleanly) {
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
+
+  // Closing stored where the window was.
+  ConfigStore stored(data_dir + "/kelmarin_data.json");
+  const QString geometry = stored.setting_text("geometry");
+  const auto parsed = parse_geometry(geometry);
+  ASSERT_TRUE(parsed && parsed->size && parsed->has_position) << geometry.toStdString();
+  EXPECT_GE(parsed->size->width(), 1040);
+  EXPECT_GE(parsed->size->height(), 730);
 }

@@ -3,6 +3,7 @@
 
 #include "app/texts.h"
 #include "data/vault.h"
+#include "ui/look/labels.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,16 @@ TEST_F(ShellTest, ClosingClearsAPendingSecretFromTheClipboard) {
 }
 
 // ---- Services ----
+
+TEST_F(ShellTest, StatusLineColoursFollowTheErrorFlag) {
+  open();
+  const std::pair<const char*, bool> messages[] = {{"Loaded.", false}, {"Could not save.", true}, {"Copied.", false}};
+  for (const auto& [text, error] : messages) {
+    window->set_status(text, error);
+    EXPECT_EQ(window->status->text(), text);
+    EXPECT_EQ(window->status->text_color(), role(error ? "danger" : "muted")) << text;
+  }
+}
 
 TEST_F(ShellTest, ThePumpRunsWorkerCallsReportsAFailureAndGoesOn) {
   open();

@@ -1,0 +1,39 @@
+#pragma once
+// A large user for start-up and list benchmarks: a SAP Logon landscape of many services in
+// nested folders (some in two folders, some in none) and a data file of many own
+// connections with several logins each, favourites, colour marks and recent logins.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kelmarin::bench {
+
+struct FixtureSize {
+  int services = 10000;
+  int customers = 50;          // top-level folders
+  int groups_per_customer = 4;  // sub-folders of each
+  int in_two_percent = 5;      // services listed in a second folder
+  int in_none = 100;           // services listed in no folder
+  int own = 2000;              // own connections
+  int logins_per_own = 3;
+};
+
+// One list row of the fixture as a plain tree shows it: the folder path and the columns.
+struct FixtureRow {
+  QStringList folder;
+  QString name, client, user;
+};
+
+// The landscape file (one file, UTF-8) and the data file.
+void write_landscape(const QString& path, const FixtureSize& size = {});
+void write_data_file(const QString& path, const FixtureSize& size = {});
+// Both, where the program finds them: `data_dir`/kelmarin_data.json and
+// `roaming_dir`/SAP/Common/SAPUILandscape.xml.
+void write_fixture(const QString& data_dir, const QString& roaming_dir, const FixtureSize& size = {});
+
+// The rows of the fixture (landscape services once per folder, own connections once per
+// login), for a floor that shows the same amount of data without the program.
+std::vector<FixtureRow> fixture_rows(const FixtureSize& size = {});
+
+}  // namespace kelmarin::bench
