@@ -1,6 +1,7 @@
 // A page of 200 kit buttons and a hover sweep across all of them: the slowest paint of one
 // button during its fade, as a ratio to one frame at 60 Hz and to painting a plain widget
 // of the same size (the floor, measured in the same run).
+#include "support/widget_bench_main.h"
 #include "ui/look/buttons.h"
 #include "ui/look/kit.h"
 #include "ui/look/theme.h"
@@ -89,11 +90,4 @@ BENCHMARK(BM_HoverSweep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kelmarin::bench::run_widget_benchmarks(argc, argv); }

@@ -1,10 +1,6 @@
 # Helpers that keep every folder one static library with globbed sources, so that adding
 # a file never means editing a CMakeLists.txt.
 
-set(KELMARIN_COMMON_LIBS
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
-  OpenSSL::Crypto OpenSSL::SSL libzip::zip xlsxwriter::xlsxwriter nlohmann_json::nlohmann_json)
-
 function(kelmarin_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /utf-8 /permissive-)
@@ -16,12 +12,39 @@ function(kelmarin_warnings target)
   endif()
 endfunction()
 
+# A library sees the headers of the libraries it links and of no others: its include root
+# holds only a link to its own folder (src/ui/look appears there as ui/look), and linking
+# hands the roots on. An include of a library that is not linked then fails to compile.
+# Where the build host cannot make symbolic links, every library sees all of src/.
+function(kelmarin_include_root target dir)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/${dir}")
+  set(root "${PROJECT_BINARY_DIR}/include_roots/${target}")
+  set(link "${root}/${rel}")
+  set(failed 0)
+  if(NOT IS_SYMLINK "${link}")
+    get_filename_component(parent "${link}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${dir}" "${link}" RESULT failed SYMBOLIC)
+  endif()
+  if(failed)
+    message(STATUS "${target}: no symbolic link possible (${failed}); the layering is not checked")
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  else()
+    target_include_directories(${target} PUBLIC "${root}")
+  endif()
+endfunction()
+
+# kelmarin_library(NAME DIR [USES library...] [QT module...] [LIBS target...]): the folder's
+# sources as the static library kelmarin_NAME, linked to the Kelmarin libraries it USES, the
+# Qt modules and the other targets it needs, and to nothing else.
 function(kelmarin_library name dir)
+  cmake_parse_arguments(arg "" "" "USES;QT;LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(kelmarin_${name} STATIC ${srcs} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
-  target_include_directories(kelmarin_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(kelmarin_${name} PUBLIC ${ARGN} ${KELMARIN_COMMON_LIBS})
+  kelmarin_include_root(kelmarin_${name} ${dir})
+  list(TRANSFORM arg_USES PREPEND kelmarin_)
+  list(TRANSFORM arg_QT PREPEND Qt6::)
+  target_link_libraries(kelmarin_${name} PUBLIC ${arg_USES} ${arg_QT} ${arg_LIBS})
   target_compile_definitions(kelmarin_${name} PUBLIC KELMARIN_VERSION="${PROJECT_VERSION}")
   kelmarin_warnings(kelmarin_${name})
 endfunction()
@@ -37,8 +60,12 @@ function(kelmarin_platform_library)
     file(GLOB impl CONFIGURE_DEPENDS "${dir}/stub/*.cpp" "${dir}/stub/*.h")
   endif()
   add_library(kelmarin_platform STATIC ${common} ${impl} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
-  target_include_directories(kelmarin_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(kelmarin_platform PUBLIC ${KELMARIN_COMMON_LIBS})
+  kelmarin_include_root(kelmarin_platform src/platform)
+  target_link_libraries(kelmarin_platform PUBLIC Qt6::Core)
+  target_compile_definitions(kelmarin_platform PUBLIC KELMARIN_VERSION="${PROJECT_VERSION}")
+  if(NOT WIN32)
+    target_link_libraries(kelmarin_platform PRIVATE Qt6::Gui)  # the stand-in shell opens through Qt
+  endif()
   if(WIN32)
     target_link_libraries(kelmarin_platform PUBLIC user32 kernel32 advapi32 shell32 shcore ole32
                           dwmapi bcrypt ws2_32 uxtheme)

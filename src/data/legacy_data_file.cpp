@@ -10,9 +10,7 @@
 namespace kelmarin {
 
 namespace {
-QString comparable_dir(const QString& path) {
-  return QDir::cleanPath(QDir::fromNativeSeparators(path)).toLower();
-}
+QString comparable_dir(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)).toLower(); }
 
 bool inside(const QString& folder, const QStringList& roots) {
   const QString f = comparable_dir(folder);

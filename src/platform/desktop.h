@@ -63,6 +63,8 @@ class Desktop {
 
   virtual bool is_zoomed(WindowHandle h) = 0;
   virtual bool is_iconic(WindowHandle h) = 0;
+  // Asks the window to show itself so (SHOW_MAXIMIZED, ...) without waiting for it: a
+  // hung window takes the request when it answers again and never holds the caller.
   virtual void show_window(WindowHandle h, int command) = 0;
 };
 

@@ -15,12 +15,24 @@ TEST(Base64, DecoderIsStrict) {
     QByteArray bytes;
   };
   const std::vector<Case> cases = {
-      {"", true, ""},          {"QQ==", true, "A"},    {"QUI=", true, "AB"},   {"QUJD", true, "ABC"},
-      {"+/8=", true, "\xfb\xff"}, {"QQ", false, ""},   {"QQ=", false, ""},     {"Q===", false, ""},
-      {"QQ==QUJD", false, ""}, {"QU JD", false, ""},   {"QUJD\n", false, ""},  {"QUJ-", false, ""},
-      {"QQ=A", false, ""},     {"=QUJ", false, ""},
+      {"", true, ""},
+      {"QQ==", true, "A"},
+      {"QUI=", true, "AB"},
+      {"QUJD", true, "ABC"},
+      {"+/8=", true, "\xfb\xff"},
+      {"QQ", false, ""},
+      {"QQ=", false, ""},
+      {"Q===", false, ""},
+      {"QQ==QUJD", false, ""},
+      {"QU JD", false, ""},
+      {"QUJD\n", false, ""},
+      {"QUJ-", false, ""},
+      {"QQ=A", false, ""},
+      {"=QUJ", false, ""},
       // Padding bits must be zero, so that each byte string has one encoding only.
-      {"QR==", false, ""},     {"QUJ=", false, ""},    {"+/9=", false, ""},
+      {"QR==", false, ""},
+      {"QUJ=", false, ""},
+      {"+/9=", false, ""},
   };
   for (const Case& c : cases) {
     QByteArray out;

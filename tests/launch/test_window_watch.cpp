@@ -161,3 +161,25 @@ TEST(WindowWatch, ZeroTimeoutMakesNoPoll) {
   EXPECT_EQ(s.clock.sleep_count(), 0);
   EXPECT_EQ(s.log_text(), QStringLiteral("\r\n=== 05.03.2024 14:07:09  watch SID=ABC -> unknown ===\r\n"));
 }
+
+// A frozen SAP GUI must not hold the watch: resizing only asks, and a window that does not
+// answer takes the request when it answers again.
+TEST(WindowWatch, FrozenWindowsDoNotHoldTheWatch) {
+  Scene s;
+  const WindowHandle pad = s.desk.add_window({.pid = s.saplogon, .cls = "SAP_FRONTEND_SESSION",
+                                              .text = "SAP Logon 800", .style = MAIN, .answer = Answer::Slow});
+  const WindowHandle main1 = s.desk.add_window({.pid = s.sapgui, .cls = "SAP_FRONTEND_SESSION",
+                                                .text = "ABC (1) 100 SAP Easy Access", .style = MAIN,
+                                                .appear_at = 0.4, .answer = Answer::Hung});
+  s.desk.change_at(main1, 30, [](FakeWindow& w) { w.answer = Answer::Normal; });
+  EXPECT_EQ(s.watch(true, true, 6), QStringLiteral("ok"));
+  EXPECT_LT(s.clock.now(), 6.6);
+  EXPECT_TRUE(s.log_text().contains(QStringLiteral("watch SID=ABC -> ok")));
+  EXPECT_EQ(s.desk.show_commands(pad), 1);
+  EXPECT_EQ(s.desk.show_commands(main1), 1);
+  EXPECT_FALSE(s.desk.window(pad).iconic);
+  EXPECT_FALSE(s.desk.window(main1).zoomed);
+  s.clock.sleep(30);
+  EXPECT_TRUE(s.desk.is_zoomed(main1));
+  EXPECT_FALSE(s.desk.is_iconic(pad));
+}

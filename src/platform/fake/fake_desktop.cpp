@@ -81,6 +81,15 @@ void FakeDesktop::apply_due(double t) {
       ++it;
     }
   }
+  for (auto it = pending_shows_.begin(); it != pending_shows_.end();) {
+    FakeWindow& w = windows_.at(it->first);
+    if (w.answer != Answer::Normal) {
+      ++it;
+      continue;
+    }
+    for (int command : it->second) apply_show(w, command);
+    it = pending_shows_.erase(it);
+  }
 }
 
 bool FakeDesktop::alive(WindowHandle h, double t) const {
@@ -284,7 +293,12 @@ void FakeDesktop::show_window(WindowHandle h, int command) {
   apply_due(t);
   if (!alive(h, t)) return;
   ++shows_[h];
-  FakeWindow& w = windows_.at(h);
+  // A window that does not answer takes the request once it answers again.
+  if (windows_.at(h).answer != Answer::Normal) pending_shows_[h].push_back(command);
+  else apply_show(windows_.at(h), command);
+}
+
+void FakeDesktop::apply_show(FakeWindow& w, int command) {
   if (command == SHOW_MAXIMIZED) {
     w.zoomed = true;
     w.iconic = false;

@@ -1,7 +1,8 @@
 #pragma once
 // A scripted desktop for tests: windows that appear and close at given virtual times,
 // belong to fake processes with image names, answer messages (or are slow, or hung) and
-// record every message they receive.
+// record every message they receive. A window that does not answer leaves show requests
+// pending until it answers again.
 #include "platform/desktop.h"
 #include "platform/fake/fake_clock.h"
 
@@ -102,6 +103,7 @@ class FakeDesktop final : public Desktop {
   void apply_due(double t);                    // under the lock
   WindowHandle top_of(WindowHandle h) const;
   std::uintptr_t deliver(WindowHandle h, unsigned msg, std::uintptr_t wparam, bool posted);
+  static void apply_show(FakeWindow& w, int command);
 
   FakeClock& clock_;
   mutable std::mutex mutex_;
@@ -109,6 +111,7 @@ class FakeDesktop final : public Desktop {
   std::unordered_map<WindowHandle, FakeWindow> windows_;
   std::map<ProcessId, Process> processes_;
   std::map<WindowHandle, int> shows_;
+  std::map<WindowHandle, std::vector<int>> pending_shows_;  // of windows that do not answer
   std::vector<FakeMessage> messages_;
   std::vector<Change> changes_;
   WindowHandle next_handle_ = 0x10010;

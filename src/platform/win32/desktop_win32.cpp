@@ -112,7 +112,9 @@ class Win32Desktop final : public Desktop {
 
   bool is_zoomed(WindowHandle h) override { return IsZoomed(hwnd(h)) != FALSE; }
   bool is_iconic(WindowHandle h) override { return IsIconic(hwnd(h)) != FALSE; }
-  void show_window(WindowHandle h, int command) override { ShowWindow(hwnd(h), command); }
+  // ShowWindow on another program's window waits until that program handles it, for as
+  // long as the program is frozen; the asynchronous form only posts the request.
+  void show_window(WindowHandle h, int command) override { ShowWindowAsync(hwnd(h), command); }
 };
 
 }  // namespace

@@ -178,7 +178,7 @@ PopupMenu::PopupMenu(QWidget* master, const std::vector<PopupEntry>& items, cons
   show();
   raise();
 
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (!closed_ && contains(old) && !contains(now)) after(this, FOCUS_CHECK_MS, [this] { _check_focus(); });
   });
   after(this, FOCUS_MS, [this] { _take_focus(); });
@@ -186,7 +186,9 @@ PopupMenu::PopupMenu(QWidget* master, const std::vector<PopupEntry>& items, cons
   after(this, POLL_START_MS, [this] { _poll_mouse(); });
 }
 
-PopupMenu::~PopupMenu() = default;
+// The focus leaves the menu's widgets while the widget part of it tears down; by then the
+// menu part is gone.
+PopupMenu::~PopupMenu() { disconnect(focus_watch_); }
 
 bool PopupMenu::contains(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
 

@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,6 +129,23 @@ TEST(SapAutomation, WatchJudgesAFailedLogon) {
   ASSERT_NE(sap.wait_for(QStringLiteral("SAP")), 0u);
   EXPECT_EQ(watch_sap_windows(before, "ABC", true, 3, true, sap.env()), QStringLiteral("fail"));
   EXPECT_FALSE(sap.log_bytes().contains(PASSWORD.toUtf8()));
+}
+
+// Frozen SAP GUI windows are resized without waiting for them: the watch keeps its time.
+TEST(SapAutomation, WatchEndsInTimeWhateverFrozenWindowsDo) {
+  FakeSapInstall sap(scenario(QStringLiteral("SAP")));
+  const WindowSet before = win_snapshot(system_desktop());
+  sap.start("saplogon.exe", {"--title", "SAP Logon 800", "--maximizable", "--freeze", "20000"});
+  sap.start("sapgui.exe", {"--title", "ABC (1) 100 SAP Easy Access", "--maximizable", "--freeze", "20000"});
+  ASSERT_NE(sap.wait_for(QStringLiteral("SAP Logon 800")), 0u);
+  ASSERT_NE(sap.wait_for(QStringLiteral("ABC (1) 100 SAP Easy Access")), 0u);
+  QThread::msleep(1500);  // both have stopped answering now
+
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(watch_sap_windows(before, "ABC", true, 6, true, sap.env()), QStringLiteral("ok"));
+  EXPECT_LT(t.elapsed(), 9000);
+  EXPECT_TRUE(sap.log_bytes().contains("watch SID=ABC -> ok"));
 }
 
 TEST(SapAutomation, LookAlikeFormOfAnotherProgramIsNeverFilled) {

@@ -22,7 +22,8 @@ struct LogonFormAnswer {
 std::optional<LogonFormAnswer> run_logon_form(const QString& title, int lifetime_ms);
 
 // Shows a top-level window titled `title`, with a maximise box when `maximizable`, and runs
-// until it is closed or `lifetime_ms` passes.
-void run_plain_window(const QString& title, bool maximizable, int lifetime_ms);
+// until it is closed or `lifetime_ms` passes. With `freeze_ms`, the window stops answering
+// for that long half a second after it shows, as a frozen program's window does.
+void run_plain_window(const QString& title, bool maximizable, int lifetime_ms, int freeze_ms = 0);
 
 }  // namespace kelmarin::stand_in

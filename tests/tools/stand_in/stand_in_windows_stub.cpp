@@ -4,6 +4,6 @@ namespace kelmarin::stand_in {
 
 bool stand_in_windows_supported() { return false; }
 std::optional<LogonFormAnswer> run_logon_form(const QString&, int) { return std::nullopt; }
-void run_plain_window(const QString&, bool, int) {}
+void run_plain_window(const QString&, bool, int, int) {}
 
 }  // namespace kelmarin::stand_in

@@ -8,6 +8,9 @@ namespace kelmarin::stand_in {
 namespace {
 
 constexpr UINT_PTR LIFETIME_TIMER = 1;
+constexpr UINT_PTR FREEZE_TIMER = 2;
+constexpr UINT FREEZE_DELAY_MS = 500;
+int g_freeze_ms = 0;
 constexpr int USER_ID = 101;
 constexpr int PASSWORD_ID = 102;
 
@@ -50,6 +53,10 @@ LRESULT CALLBACK plain_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_TIMER:
       if (wp == LIFETIME_TIMER) DestroyWindow(h);
+      if (wp == FREEZE_TIMER) {
+        KillTimer(h, FREEZE_TIMER);
+        Sleep(static_cast<DWORD>(g_freeze_ms));  // no message is handled meanwhile
+      }
       return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;
@@ -109,7 +116,7 @@ std::optional<LogonFormAnswer> run_logon_form(const QString& title, int lifetime
   return state.answer;
 }
 
-void run_plain_window(const QString& title, bool maximizable, int lifetime_ms) {
+void run_plain_window(const QString& title, bool maximizable, int lifetime_ms, int freeze_ms) {
   const HINSTANCE inst = GetModuleHandleW(nullptr);
   register_class(L"KelmarinStandInMain", plain_proc);
   const DWORD style = maximizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
@@ -117,6 +124,8 @@ void run_plain_window(const QString& title, bool maximizable, int lifetime_ms) {
                            inst, nullptr);
   if (!w) return;
   if (lifetime_ms > 0) SetTimer(w, LIFETIME_TIMER, static_cast<UINT>(lifetime_ms), nullptr);
+  g_freeze_ms = freeze_ms;
+  if (freeze_ms > 0) SetTimer(w, FREEZE_TIMER, FREEZE_DELAY_MS, nullptr);
   ShowWindow(w, SW_SHOWNORMAL);
   run_loop();
 }
