@@ -112,6 +112,7 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
   popups_ = std::make_unique<PopupHost>(this);
   make_parts();
   build_ui();
+  parts_.list->apply_theme();
   bind_keys();
 
   after(this, STARTUP_MS, [this] { startup(); });
@@ -164,6 +165,7 @@ void BrenvikApp::build_ui() {
   status = caption(central, QString());
   place(root_grid, status, 2, 0, QStringLiteral("ew"), 16, Pad(6, 8));
   status_line_.attach(status);
+  parts_.details->set_panel_state(false);
 }
 
 void BrenvikApp::build_command_bar(QWidget* parent) {
