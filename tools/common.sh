@@ -8,7 +8,7 @@ JOBS=${JOBS:-$(nproc)}
 NATIVE_PACKAGES=(build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libssl-dev nlohmann-json3-dev libzip-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   clang libclang-rt-14-dev python3 python3-cryptography
   xvfb xauth x11-apps libreoffice-calc-nogui)
 # fonts-wine and fonts-dejavu-core: the faces that wine-prefix-setup.sh copies into each prefix
