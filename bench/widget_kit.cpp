@@ -1,6 +1,7 @@
 // A page of 200 kit buttons and a hover sweep across all of them: the slowest paint of one
 // button during its fade, as a ratio to one frame at 60 Hz and to painting a plain widget
 // of the same size (the floor, measured in the same run).
+#include "support/widget_bench_main.h"
 #include "ui/look/buttons.h"
 #include "ui/look/kit.h"
 #include "ui/look/theme.h"
@@ -44,9 +45,9 @@ Page build_page() {
   page.root = std::make_unique<QWidget>();
   page.root->setAttribute(Qt::WA_DontShowOnScreen);
   auto* grid = new QGridLayout(page.root.get());
-  const char* kinds[] = {"accent", "standard", "subtle"};
+  const ButtonKind kinds[] = {ButtonKind::Accent, ButtonKind::Standard, ButtonKind::Subtle};
   for (int i = 0; i < 200; ++i) {
-    PushButton* b = button(page.root.get(), QStringLiteral("Button %1").arg(i), {}, QString::fromLatin1(kinds[i % 3]));
+    PushButton* b = button(page.root.get(), QStringLiteral("Button %1").arg(i), {}, kinds[i % 3]);
     grid->addWidget(b, i / 10, i % 10);
     page.buttons.push_back(b);
   }
@@ -89,11 +90,4 @@ BENCHMARK(BM_HoverSweep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kelmarin::bench::run_widget_benchmarks(argc, argv); }

@@ -113,6 +113,7 @@ class PopupMenu : public QWidget {
   void highlight(int index);
 
   QPointer<QWidget> master_;
+  QMetaObject::Connection focus_watch_;
   std::vector<PopupRow*> rows_;
   std::vector<std::function<void()>> commands_;
   int highlighted_ = -1;

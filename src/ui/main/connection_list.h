@@ -28,6 +28,8 @@ class ConnectionList : public ShellPart {
   explicit ConnectionList(WindowServices& services);
   ~ConnectionList() override;
 
+  // Gives the list its style, row tags and strip colours for the appearance in force.
+  virtual void apply_theme() {}
   // Reads the landscape and the own connections again, rebuilds the list and reports the
   // outcome in the status line; `first_run` (first start-up step only) offers the settings
   // when no landscape file is found.

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace kelmarin {
 namespace {
@@ -27,19 +26,18 @@ struct BoxSeen {
 
 // Runs `answer` on the message box once it is up, after noting what it shows.
 void when_box_up(BoxSeen& seen, std::function<void(QMessageBox*)> answer) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [&seen, answer, poll] {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, &seen, answer] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) {
-      QTimer::singleShot(5, *poll);
-      return;
-    }
+    if (!box) return;
+    timer->stop();
+    timer->deleteLater();
     seen.title = box->windowTitle();
     seen.text = box->text();
     for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
     answer(box);
-  };
-  QTimer::singleShot(0, *poll);
+  });
+  timer->start(5);
 }
 
 QAbstractButton* button_named(QMessageBox* box, const QString& text) {
