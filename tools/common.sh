@@ -8,11 +8,13 @@ JOBS=${JOBS:-$(nproc)}
 NATIVE_PACKAGES=(build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libssl-dev nlohmann-json3-dev libzip-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   clang libclang-rt-14-dev python3 python3-cryptography
   xvfb xauth x11-apps libreoffice-calc-nogui)
+# fonts-wine and fonts-dejavu-core: the faces that wine-prefix-setup.sh copies into each prefix
+# (Wine only recommends its fonts, and recommendations are not installed here).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  zstd wine)
+  zstd wine fonts-wine fonts-dejavu-core)
 
 say() { printf '\n==> %s\n' "$*"; }
 

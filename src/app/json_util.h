@@ -2,6 +2,7 @@
 // Reading and writing JSON in member-order-keeping documents.
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,15 @@ namespace kelmarin {
 // last value; the same errors are thrown), without the cost of looking every member up
 // in its object as it is inserted, which makes large objects quadratic to read.
 nlohmann::ordered_json parse_ordered_json(std::string_view text);
+
+// A document nested deeper than its reader allows.
+class JsonTooDeep : public std::runtime_error {
+ public:
+  JsonTooDeep() : std::runtime_error("the document is nested too deeply") {}
+};
+// The same for a document that must not nest objects and arrays deeper than `max_depth`:
+// a deeper one throws JsonTooDeep before any of it is built.
+nlohmann::ordered_json parse_ordered_json(std::string_view text, int max_depth);
 
 // How json_text lays a document out. With indent < 0 everything stands on one line, items
 // parted by item_separator; otherwise every member and element stands on a line of its

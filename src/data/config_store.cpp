@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace kelmarin {
 
@@ -32,27 +34,6 @@ struct Sections {
 
 // A hand-edited file could nest deeply enough to exhaust the stack of the writer.
 constexpr int kMaxDepth = 256;
-
-bool nests_too_deep(const QByteArray& bytes) {
-  int depth = 0;
-  bool in_string = false;
-  const char* p = bytes.constData();
-  const char* end = p + bytes.size();
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (in_string) {
-      if (c == '\\') ++p;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 // null, false, 0, "", [] and {} stand for an empty section.
 bool counts_as_empty(const Json& v) {
@@ -81,10 +62,11 @@ QString parse_error_text(const std::exception& e) {
 
 Sections parse_document(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) throw LoadFailure{QStringLiteral("the file begins with a byte-order mark")};
-  if (nests_too_deep(bytes)) throw LoadFailure{QStringLiteral("the document is nested too deeply")};
   Json doc;
   try {
-    doc = parse_ordered_json(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    doc = parse_ordered_json(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kMaxDepth);
+  } catch (const JsonTooDeep& e) {
+    throw LoadFailure{QString::fromUtf8(e.what())};
   } catch (const Json::exception& e) {
     throw LoadFailure{parse_error_text(e)};
   }
@@ -127,6 +109,18 @@ std::string format_document(const Json& doc) { return json_text(doc, kFileLayout
 
 // ---- ConfigStore ---------------------------------------------------------------------
 
+namespace {
+using std::chrono::milliseconds;
+// Another instance's save takes a fraction of a second; one that holds the lock longer is
+// stuck, and the save fails like any other instead of freezing the window.
+constexpr milliseconds kLockWait{3000};
+// A file held open for a moment (a backup program, a virus scanner, another instance
+// copying it) is not yet an unreadable one.
+constexpr milliseconds kOpenPatience{1500};
+constexpr milliseconds kOpenRetryPause{50};
+const QString kTempSuffix = QStringLiteral(".tmp");
+}  // namespace
+
 ConfigStore::ConfigStore(const QString& path) : ConfigStore(path, platform::real_file_ops()) {}
 
 ConfigStore::ConfigStore(const QString& path, platform::FileOps& ops) : path_(path), ops_(ops) { load(); }
@@ -159,7 +153,46 @@ ConfigStore::Identity ConfigStore::identity_of(const QByteArray& bytes) const {
   return Identity{st.exists, st.size, st.mtime_ms, hash_bytes(bytes)};
 }
 
+QString ConfigStore::temp_prefix() const {
+  return QLatin1Char('.') + QFileInfo(path_).fileName() + QLatin1Char('.');
+}
+
+QByteArray ConfigStore::read_patiently() {
+  const auto deadline = std::chrono::steady_clock::now() + kOpenPatience;
+  for (;;) {
+    try {
+      return ops_.read(path_);
+    } catch (const platform::FileError&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(kOpenRetryPause);
+  }
+}
+
+void ConfigStore::remove_stale_temps() {
+  QString folder = QFileInfo(path_).path();
+  if (folder.isEmpty()) folder = QStringLiteral(".");
+  const QString prefix = temp_prefix();
+  QStringList stale;
+  for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString name = f.fileName();
+    if (!f.isSymLink() && name.startsWith(prefix) && name.endsWith(kTempSuffix)) stale << f.filePath();
+  }
+  if (stale.isEmpty()) return;
+  // Every save writes its temporary file under the lock: with the lock in hand, no other
+  // instance is writing one, so all that are there were left by a save that never ended.
+  std::unique_ptr<platform::HeldLock> lock;
+  try {
+    lock = ops_.lock(lock_path(), milliseconds(0));
+  } catch (const platform::FileError&) {
+    return;
+  }
+  if (!lock) return;  // the next start cleans up
+  for (const QString& f : stale) ops_.remove(f);
+}
+
 void ConfigStore::load() {
+  remove_stale_temps();
   if (!ops_.stat(path_).exists) {
     try_save();
     return;
@@ -167,7 +200,7 @@ void ConfigStore::load() {
   QByteArray bytes;
   QString error;
   try {
-    bytes = ops_.read(path_);
+    bytes = read_patiently();
     Sections s = parse_document(bytes);
     replace_settings(std::move(s.settings));
     profiles_ = std::move(s.profiles);
@@ -194,10 +227,17 @@ std::optional<QString> ConfigStore::back_up() {
     if (ops_.stat(name).exists) continue;
     try {
       ops_.copy_keeping_times(path_, name);
-      return name;
     } catch (const platform::FileError&) {
       return std::nullopt;
     }
+    // The original is replaced next: its old content must be on the disk first.
+    try {
+      ops_.flush(name);
+    } catch (const platform::FileError&) {
+      ops_.remove(name);
+      return std::nullopt;
+    }
+    return name;
   }
   return std::nullopt;
 }
@@ -269,7 +309,7 @@ Json& ConfigStore::update_profile(const QString& cid, const Json& fields) {
   return p;
 }
 
-void ConfigStore::take_in_changes() {
+void ConfigStore::check_unchanged() {
   const platform::FileStat st = ops_.stat(path_);
   if (!st.exists) return;  // nothing on disk that anyone could lose
   QByteArray bytes;
@@ -280,21 +320,36 @@ void ConfigStore::take_in_changes() {
   }
   if (known_.exists && bytes.size() == known_.size && hash_bytes(bytes) == known_.hash) return;
 
-  // Another instance saved since this store last read or wrote the file: keep its content.
-  Sections s;
+  // Another instance saved since this store last read or wrote the file. Memory stays as
+  // it is: callers hold references into it, and the unsaved change is the user's.
   try {
-    s = parse_document(bytes);
+    (void)parse_document(bytes);
   } catch (const LoadFailure& f) {
     // What is there now cannot be read: keep a copy of it, then this store's data is the
     // best there is and may replace it.
     if (!back_up()) throw StoreError(T(QStringLiteral("err_json_changed_unreadable"), {{QStringLiteral("e"), f.text}}));
     return;
   }
+  throw DataFileChanged(T(QStringLiteral("warn_json_changed")));
+}
+
+void ConfigStore::reload() {
+  const platform::FileStat st = ops_.stat(path_);
+  if (!st.exists) return;
+  QByteArray bytes;
+  Sections s;
+  try {
+    bytes = ops_.read(path_);
+    s = parse_document(bytes);
+  } catch (const platform::FileError& e) {
+    throw StoreError(e.text());
+  } catch (const LoadFailure& f) {
+    throw StoreError(f.text);
+  }
   replace_settings(std::move(s.settings));
   profiles_ = std::move(s.profiles);
   connections_ = std::move(s.connections);
   known_ = Identity{true, bytes.size(), st.mtime_ms, hash_bytes(bytes)};
-  throw DataFileChanged(T(QStringLiteral("warn_json_changed")));
 }
 
 void ConfigStore::write_now() {
@@ -306,7 +361,7 @@ void ConfigStore::write_now() {
   if (folder.isEmpty()) folder = QStringLiteral(".");
   QString tmp;
   try {
-    tmp = ops_.create_temp(folder, QStringLiteral(".sap_profiles_"), QStringLiteral(".tmp"));
+    tmp = ops_.create_temp(folder, temp_prefix(), kTempSuffix);
   } catch (const platform::FileError& e) {
     throw StoreError(e.text());
   }
@@ -325,7 +380,15 @@ void ConfigStore::write_now() {
 
 void ConfigStore::save() {
   if (held_) throw StoreError(T(QStringLiteral("err_json_held")));
-  take_in_changes();
+  // Check and replace as one step: another instance's save cannot slip in between.
+  std::unique_ptr<platform::HeldLock> lock;
+  try {
+    lock = ops_.lock(lock_path(), kLockWait);
+  } catch (const platform::FileError& e) {
+    throw StoreError(e.text());
+  }
+  if (!lock) throw StoreError(T(QStringLiteral("err_json_busy")));
+  check_unchanged();
   write_now();
 }
 
@@ -343,6 +406,7 @@ bool ConfigStore::save_merging(const std::function<void()>& apply) {
     save();
     return false;
   } catch (const DataFileChanged&) {
+    reload();
     apply();
     save();
     return true;

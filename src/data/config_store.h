@@ -30,8 +30,8 @@ class StoreError : public std::runtime_error {
 };
 
 // The save found the file changed by another instance since this store last read or wrote
-// it. Nothing was written; the store now holds the file's new content, so the change that
-// was being saved is gone from memory and must be made again.
+// it. Nothing was written and memory is as it was (every reference stays good, the unsaved
+// changes stay); saves keep failing so until reload() takes the other instance's content in.
 class DataFileChanged : public StoreError {
  public:
   using StoreError::StoreError;
@@ -94,11 +94,15 @@ class ConfigStore {
   // Writes the whole document atomically. Throws StoreError (nothing changed on disk), or
   // DataFileChanged when another instance saved the file meanwhile (see there).
   void save();
+  // Replaces the document in memory by the file's content, dropping unsaved changes; every
+  // reference into the sections is gone with them. Throws StoreError when the file cannot
+  // be read, leaving memory as it was; a missing file leaves memory as it is.
+  void reload();
   // save(); a failure is recorded in save_error() instead of thrown.
   void try_save();
   // For steps that write a few settings on top of whatever is on disk (closing): runs
-  // `apply` and saves; when another instance changed the file, runs `apply` again on the
-  // content taken in from it and saves once more. Returns true when that happened.
+  // `apply` and saves; when another instance changed the file, reloads it, runs `apply`
+  // again on top and saves once more. Returns true when that happened.
   bool save_merging(const std::function<void()>& apply);
 
  private:
@@ -109,8 +113,12 @@ class ConfigStore {
     std::size_t hash = 0;
   };
   void load();
+  QByteArray read_patiently();
+  void remove_stale_temps();
+  QString lock_path() const { return path_ + QStringLiteral(".lock"); }
+  QString temp_prefix() const;
   void write_now();
-  void take_in_changes();
+  void check_unchanged();
   std::optional<QString> back_up();
   void reset_sections();
   void replace_settings(Json settings);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <thread>
+
 namespace kelmarin::platform {
 
 namespace {
@@ -74,6 +76,17 @@ void FileOps::write_durably(const QString& path, const QByteArray& bytes) { os::
 void FileOps::replace(const QString& from, const QString& to) { os::replace(from, to); }
 
 bool FileOps::remove(const QString& path) { return QFile::remove(path); }
+
+void FileOps::flush(const QString& path) { os::flush(path); }
+
+std::unique_ptr<HeldLock> FileOps::lock(const QString& path, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (auto held = os::try_lock(path)) return held;
+    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 FileOps& real_file_ops() {
   static FileOps ops;

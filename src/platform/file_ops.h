@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace kelmarin::platform {
@@ -20,6 +22,13 @@ struct FileStat {
   bool is_file = false;   // a regular file (after following links)
   qint64 size = 0;
   qint64 mtime_ms = 0;    // modification time, milliseconds since the epoch
+};
+
+// An exclusive lock shared by every process that locks the same lock file; released when
+// this object goes (or its process ends, however it ends).
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
 };
 
 class FileOps {
@@ -41,6 +50,12 @@ class FileOps {
   virtual void replace(const QString& from, const QString& to);
   // Deletes a file; false when it could not be deleted.
   virtual bool remove(const QString& path);
+  // Flushes a file's content to the disk; throws FileError.
+  virtual void flush(const QString& path);
+  // Takes the lock of the lock file at `path` (created when missing, never deleted), trying
+  // for up to `wait`; nullptr when another holder kept it that long. Throws FileError when
+  // the lock file cannot be opened. On Windows the file is held open without sharing.
+  virtual std::unique_ptr<HeldLock> lock(const QString& path, std::chrono::milliseconds wait);
 };
 
 // The process's real file system.
@@ -50,6 +65,9 @@ namespace os {
 // The system-specific halves of FileOps (win32/ and stub/).
 void write_durably(const QString& path, const QByteArray& bytes);
 void replace(const QString& from, const QString& to);
+void flush(const QString& path);
+// One attempt: the lock, or nullptr when another holds it; throws FileError.
+std::unique_ptr<HeldLock> try_lock(const QString& path);
 }  // namespace os
 
 }  // namespace kelmarin::platform

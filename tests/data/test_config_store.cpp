@@ -11,10 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,7 +42,28 @@ void set_mtime(const QString& path, const QDateTime& t) {
 QDateTime mtime(const QString& path) { return QFileInfo(path).lastModified(); }
 
 QStringList temp_files(const QString& dir) {
-  return QDir(dir).entryList({QStringLiteral(".sap_profiles_*.tmp")}, QDir::Files | QDir::Hidden);
+  return QDir(dir).entryList({QStringLiteral(".kelmarin_data.json.*.tmp")}, QDir::Files | QDir::Hidden);
+}
+
+QString store_saver() {
+  const QString base = test::test_tools_dir() + QStringLiteral("/store_saver");
+  return QFileInfo::exists(base + QStringLiteral(".exe")) ? base + QStringLiteral(".exe") : base;
+}
+
+// Starts another instance saving `count` settings named after `name`, each rename held for
+// `hold_ms`.
+void start_saver(QProcess& p, const QString& path, const QString& name, int count, int hold_ms) {
+  p.start(store_saver(), {path, name, QString::number(count), QString::number(hold_ms)});
+  ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
+}
+
+// Reads the other instance's output until `line` has come (or it ended).
+bool wait_for_line(QProcess& p, QByteArray& out, const QByteArray& line) {
+  while (!out.contains(line)) {
+    if (!p.waitForReadyRead(20000)) return out.contains(line);
+    out += p.readAllStandardOutput();
+  }
+  return true;
 }
 
 Json empty_doc() { return Json::parse(R"({"settings": {}, "profiles": {}, "connections": {}})"); }
@@ -253,31 +278,56 @@ TEST(ConfigStoreSave, FailureLeavesOldFileAndNoTemporaryFile) {
   }
 }
 
-TEST(ConfigStoreSave, TwoInstancesDoNotUndoEachOther) {
+TEST(ConfigStoreSave, RefusedSaveKeepsMemoryAndReferences) {
   const QString path = data_path(test::temp_dir());
+  {
+    ConfigStore seed(path);
+    seed.update_profile("cid-1", {{"name", "old"}});
+    seed.save();
+  }
   ConfigStore a(path);
   ConfigStore b(path);
-
   a.set_setting("theme", "light");
   a.save();
-  b.update_profile("cid-1", {{"favorite", true}});
-  EXPECT_THROW(b.save(), DataFileChanged);
-  EXPECT_EQ(b.setting_text("theme"), QStringLiteral("light")) << "the other instance's data is taken in";
-  EXPECT_EQ(b.find_profile("cid-1"), nullptr) << "the unsaved change is gone and must be made again";
-  EXPECT_FALSE(test::read_file(path).contains("cid-1"));
+  const QByteArray after_a = test::read_file(path);
 
+  Json* held = b.find_profile("cid-1");
+  ASSERT_NE(held, nullptr);
+  Json& changed = b.update_profile("cid-1", {{"favorite", true}});
+  b.set_setting("ui_lang", "de");
+  EXPECT_THROW(b.save(), DataFileChanged);
+  // Both references still point into the live document (a swapped-in document would
+  // leave them dangling), and the unsaved change is still there.
+  EXPECT_EQ((*held)["favorite"], Json(true));
+  EXPECT_EQ(&changed, b.find_profile("cid-1"));
+  EXPECT_EQ(b.setting_text("ui_lang"), QStringLiteral("de"));
+  EXPECT_EQ(b.setting_text("theme"), QStringLiteral("dark")) << "nothing taken in behind the caller's back";
+  EXPECT_THROW(b.save(), DataFileChanged) << "still refused until reloaded";
+  EXPECT_EQ(test::read_file(path), after_a);
+
+  b.reload();
+  EXPECT_EQ(b.setting_text("theme"), QStringLiteral("light"));
+  EXPECT_FALSE(b.profile("cid-1").contains("favorite"));
   b.update_profile("cid-1", {{"favorite", true}});
   b.save();
   b.save();  // its own save is no foreign change
+  ConfigStore check(path);
+  EXPECT_EQ(check.setting_text("theme"), QStringLiteral("light"));
+  EXPECT_EQ(check.profile("cid-1")["favorite"], Json(true));
+}
 
-  // Closing: only the geometry goes on top of whatever the other instance saved.
+TEST(ConfigStoreSave, SaveMergingReappliesOnTopOfTheOtherInstance) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore a(path);
+  ConfigStore b(path);
   b.set_setting("ui_lang", "en");
+  b.update_profile("cid-1", {{"favorite", true}});
   b.save();
+  // Closing: only the geometry goes on top of whatever the other instance saved.
   EXPECT_TRUE(a.save_merging([&] { a.set_setting("geometry", "900x700+10+20"); }));
   ConfigStore check(path);
   EXPECT_EQ(check.setting_text("geometry"), QStringLiteral("900x700+10+20"));
   EXPECT_EQ(check.setting_text("ui_lang"), QStringLiteral("en"));
-  EXPECT_EQ(check.setting_text("theme"), QStringLiteral("light"));
   EXPECT_NE(check.find_profile("cid-1"), nullptr);
   EXPECT_FALSE(a.save_merging([&] { a.set_setting("geometry", "1000x700"); }));
 }
@@ -290,7 +340,18 @@ TEST(ConfigStoreSave, ChangeOfSameSizeAndTimeIsNoticed) {
   test::write_file(path, R"({"settings": {"theme": "dark2"}})");
   set_mtime(path, kOldTime);
   EXPECT_THROW(store.save(), DataFileChanged);
+  EXPECT_EQ(store.setting_text("theme"), QStringLiteral("dark1"));
+  store.reload();
   EXPECT_EQ(store.setting_text("theme"), QStringLiteral("dark2"));
+}
+
+TEST(ConfigStoreSave, ReloadOfAnUnreadableFileKeepsMemory) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore store(path);
+  store.set_setting("theme", "light");
+  test::write_file(path, "{cut");
+  EXPECT_THROW(store.reload(), StoreError);
+  EXPECT_EQ(store.setting_text("theme"), QStringLiteral("light"));
 }
 
 TEST(ConfigStoreSave, FileMadeUnreadableMeanwhileIsBackedUpFirst) {
@@ -313,6 +374,170 @@ TEST(ConfigStoreSave, FileMadeUnreadableMeanwhileIsBackedUpFirst) {
   store.save();
   EXPECT_EQ(test::read_file(path + QStringLiteral(".bak")), QByteArray("{cut short"));
   EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("light"));
+}
+
+TEST(ConfigStoreInstances, SaveDuringAnotherInstancesHeldRenameIsRefused) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore mine(path);
+  QProcess other;
+  start_saver(other, path, QStringLiteral("other"), 1, 1500);
+  QByteArray out;
+  ASSERT_TRUE(wait_for_line(other, out, "holding"));
+  mine.set_setting("mine", 1);
+  bool reported_saved = false;
+  try {
+    mine.save();
+    reported_saved = true;
+  } catch (const DataFileChanged&) {
+  }
+  ASSERT_TRUE(other.waitForFinished(20000));
+  out += other.readAllStandardOutput();
+  EXPECT_TRUE(out.contains("saved other-0")) << out.toStdString();
+  EXPECT_FALSE(reported_saved) << "the check ran before the other instance's rename";
+  ConfigStore check(path);
+  EXPECT_EQ(check.get_setting("other-0", Json()), Json(0));
+  if (reported_saved) {
+    EXPECT_EQ(check.get_setting("mine", Json()), Json(1)) << "a reported save was lost";
+  }
+}
+
+TEST(ConfigStoreInstances, NoReportedSaveIsLost) {
+  const QString path = data_path(test::temp_dir());
+  ConfigStore(path).save();
+  constexpr int kProcs = 3, kSaves = 15;
+  QProcess procs[kProcs];
+  for (int i = 0; i < kProcs; ++i) start_saver(procs[i], path, QStringLiteral("p%1").arg(i), kSaves, 5);
+  std::set<std::string> saved;
+  for (QProcess& p : procs) {
+    ASSERT_TRUE(p.waitForFinished(120000));
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+      const QByteArray l = line.trimmed();
+      if (l.startsWith("saved ")) saved.insert(l.mid(6).toStdString());
+      else EXPECT_TRUE(l.isEmpty() || l == "holding") << l.toStdString();
+    }
+  }
+  EXPECT_EQ(saved.size(), std::size_t(kProcs * kSaves));
+  ConfigStore check(path);
+  for (const std::string& key : saved) EXPECT_TRUE(check.get_setting(QString::fromStdString(key), Json()).is_number()) << key;
+  EXPECT_TRUE(temp_files(QFileInfo(path).path()).isEmpty());
+}
+
+TEST(ConfigStoreInstances, LockHeldTooLongFailsTheSaveWithoutWaitingForever) {
+  const QString path = data_path(test::temp_dir());
+  FaultyFileOps ops;
+  ops.lock_wait = std::chrono::milliseconds(200);
+  ConfigStore store(path, ops);
+  const QByteArray before = test::read_file(path);
+  store.set_setting("theme", "light");
+  {
+    auto held = platform::real_file_ops().lock(path + QStringLiteral(".lock"), std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    try {
+      store.save();
+      ADD_FAILURE() << "saved while another held the lock";
+    } catch (const DataFileChanged&) {
+      ADD_FAILURE() << "nothing changed";
+    } catch (const StoreError&) {
+    }
+    EXPECT_EQ(test::read_file(path), before);
+  }
+  store.save();
+  EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("light"));
+}
+
+TEST(ConfigStoreInstances, StartRemovesTemporaryFilesOfAKilledSaveOnly) {
+  const QString dir = test::temp_dir();
+  const QString path = data_path(dir);
+  ConfigStore(path).save();
+  const QString foreign = QDir(dir).filePath(QStringLiteral(".other.json.x1.tmp"));
+  const QString old_name = QDir(dir).filePath(QStringLiteral(".sap_profiles_x1.tmp"));
+  test::write_file(foreign, "x");
+  test::write_file(old_name, "x");
+
+  // A save in progress in another instance keeps its temporary file.
+  {
+    QProcess saving;
+    start_saver(saving, path, QStringLiteral("busy"), 1, 1500);
+    QByteArray out;
+    ASSERT_TRUE(wait_for_line(saving, out, "holding"));
+    ASSERT_EQ(temp_files(dir).size(), 1);
+    ConfigStore starting(path);
+    EXPECT_EQ(temp_files(dir).size(), 1) << "removed the file of a save still running";
+    ASSERT_TRUE(saving.waitForFinished(20000));
+    out += saving.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("saved busy-0")) << out.toStdString();
+  }
+
+  // Each start cleans what the kill before it left, so one is left at a time.
+  for (int i = 0; i < 3; ++i) {
+    QProcess killed;
+    start_saver(killed, path, QStringLiteral("killed"), 1, 60000);
+    QByteArray out;
+    ASSERT_TRUE(wait_for_line(killed, out, "holding"));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(20000));
+    ASSERT_EQ(temp_files(dir).size(), 1);
+  }
+  ConfigStore started(path);
+  EXPECT_FALSE(started.load_warning());
+  EXPECT_TRUE(temp_files(dir).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(foreign)) << "another file's";
+  EXPECT_TRUE(QFileInfo::exists(old_name)) << "not named after this data file";
+  EXPECT_EQ(started.get_setting("busy-0", Json()), Json(0));
+}
+
+TEST(ConfigStoreOpen, BrieflyHeldFileIsWaitedFor) {
+  const QString path = data_path(test::temp_dir());
+  test::write_file(path, R"({"settings": {"theme": "light"}})");
+  {
+    FaultyFileOps ops;
+    ops.fail(Op::Read, 5);
+    ConfigStore store(path, ops);
+    EXPECT_FALSE(store.load_warning());
+    EXPECT_EQ(store.setting_text("theme"), QStringLiteral("light"));
+  }
+  {
+    // On Windows the lock holds the file open without sharing, as another program would.
+    auto held = platform::real_file_ops().lock(path, std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held.reset();
+    });
+    ConfigStore store(path);
+    release.join();
+    EXPECT_FALSE(store.load_warning());
+    EXPECT_EQ(store.setting_text("theme"), QStringLiteral("light"));
+    EXPECT_FALSE(store.held());
+  }
+}
+
+TEST(ConfigStoreOpen, BackupIsOnTheDiskBeforeTheFileIsReplaced) {
+  const QString path = data_path(test::temp_dir());
+  const QString bak = path + QStringLiteral(".bak");
+  test::write_file(path, "{broken");
+  FaultyFileOps ops;
+  std::vector<std::pair<Op, QString>> seen;
+  ops.before = [&](Op op, const QString& p) { seen.emplace_back(op, p); };
+  ConfigStore store(path, ops);
+  ASSERT_TRUE(store.load_warning());
+  const auto at = [&](Op op, const QString& p) {
+    return std::find(seen.begin(), seen.end(), std::make_pair(op, p)) - seen.begin();
+  };
+  EXPECT_LT(at(Op::Flush, bak), at(Op::Replace, path));
+  EXPECT_LT(at(Op::Replace, path), static_cast<long>(seen.size()));
+
+  // A backup that cannot be flushed is no backup: the file stays as found.
+  const QString path2 = data_path(test::temp_dir());
+  test::write_file(path2, "{broken");
+  FaultyFileOps failing;
+  failing.fail(Op::Flush);
+  ConfigStore held(path2, failing);
+  ASSERT_TRUE(held.load_warning());
+  EXPECT_FALSE(held.load_warning()->backup_path);
+  EXPECT_TRUE(held.held());
+  EXPECT_FALSE(QFileInfo::exists(path2 + QStringLiteral(".bak")));
+  EXPECT_EQ(test::read_file(path2), QByteArray("{broken"));
 }
 
 TEST(ConfigStoreSettings, DefaultsAndStoredValues) {

@@ -55,4 +55,14 @@ bool FaultyFileOps::remove(const QString& path) {
   return FileOps::remove(path);
 }
 
+void FaultyFileOps::flush(const QString& path) {
+  if (trip(Op::Flush, path)) throw FileError(QStringLiteral("injected flush failure: ") + path);
+  FileOps::flush(path);
+}
+
+std::unique_ptr<HeldLock> FaultyFileOps::lock(const QString& path, std::chrono::milliseconds wait) {
+  if (trip(Op::Lock, path)) throw FileError(QStringLiteral("injected lock failure: ") + path);
+  return FileOps::lock(path, lock_wait.value_or(wait));
+}
+
 }  // namespace kelmarin::platform::fake

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kelmarin::platform::os {
@@ -56,6 +57,42 @@ void replace(const QString& from, const QString& to) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+void flush(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open", path, errno);
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fail("cannot flush", path, err);
+  }
+  ::close(fd);
+}
+
+namespace {
+// flock belongs to the open file, so two stores in one process exclude each other too.
+class FlockHeld : public HeldLock {
+ public:
+  explicit FlockHeld(int fd) : fd_(fd) {}
+  ~FlockHeld() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+}  // namespace
+
+std::unique_ptr<HeldLock> try_lock(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) fail("cannot open", path, errno);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return nullptr;
+    fail("cannot lock", path, err);
+  }
+  return std::make_unique<FlockHeld>(fd);
 }
 
 }  // namespace kelmarin::platform::os

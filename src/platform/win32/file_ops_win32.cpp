@@ -49,4 +49,47 @@ void replace(const QString& from, const QString& to) {
     fail("cannot replace", to, GetLastError());
 }
 
+void flush(const QString& path) {
+  const std::wstring name = wide(path);
+  // A copy keeps a read-only attribute, which refuses the write access a flush needs.
+  const DWORD attrs = GetFileAttributesW(name.c_str());
+  const bool read_only = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
+  if (read_only) SetFileAttributesW(name.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD err = ERROR_SUCCESS;
+  if (h == INVALID_HANDLE_VALUE) {
+    err = GetLastError();
+  } else {
+    if (!FlushFileBuffers(h)) err = GetLastError();
+    CloseHandle(h);
+  }
+  if (read_only) SetFileAttributesW(name.c_str(), attrs);
+  if (err != ERROR_SUCCESS) fail("cannot flush", path, err);
+}
+
+namespace {
+class HandleHeld : public HeldLock {
+ public:
+  explicit HandleHeld(HANDLE h) : h_(h) {}
+  ~HandleHeld() override { CloseHandle(h_); }
+
+ private:
+  HANDLE h_;
+};
+}  // namespace
+
+std::unique_ptr<HeldLock> try_lock(const QString& path) {
+  // Opened without sharing: a second open anywhere fails until this handle closes, and
+  // Windows closes it when the process ends, so a crash leaves no lock behind.
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return nullptr;
+    fail("cannot lock", path, err);
+  }
+  return std::make_unique<HandleHeld>(h);
+}
+
 }  // namespace kelmarin::platform::os

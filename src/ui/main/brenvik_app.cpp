@@ -112,6 +112,7 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
   popups_ = std::make_unique<PopupHost>(this);
   make_parts();
   build_ui();
+  parts_.list->apply_theme();
   bind_keys();
 
   after(this, STARTUP_MS, [this] { startup(); });
@@ -164,6 +165,7 @@ void BrenvikApp::build_ui() {
   status = caption(central, QString());
   place(root_grid, status, 2, 0, QStringLiteral("ew"), 16, Pad(6, 8));
   status_line_.attach(status);
+  parts_.details->set_panel_state(false);
 }
 
 void BrenvikApp::build_command_bar(QWidget* parent) {
@@ -173,7 +175,7 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   cmd_grid->setColumnStretch(6, 1);
 
   btn_add = new CommandButton(cmd_bar, QStringLiteral("add"), T(QStringLiteral("cmd_new")),
-                              guarded([this] { parts_.own_connections->new_connection(); }), QStringLiteral("accent"),
+                              guarded([this] { parts_.own_connections->new_connection(); }), ButtonKind::Accent,
                               QStringLiteral("tip_cmd_new"));
   place(cmd_grid, btn_add, 0, 0, {}, Pad(0, 6));
   QWidget* chain = btn_add;
@@ -193,7 +195,7 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   int column = 1;
   for (const Command& c : commands) {
     auto* b = new CommandButton(cmd_bar, QString::fromLatin1(c.icon), T(QString::fromLatin1(c.text)), guarded(c.run),
-                                QStringLiteral("subtle"), QString::fromLatin1(c.tip));
+                                ButtonKind::Subtle, QString::fromLatin1(c.tip));
     place(cmd_grid, b, 0, column++, {}, Pad(0, 2));
     setTabOrder(chain, b);
     chain = b;
@@ -269,9 +271,10 @@ bool BrenvikApp::persist() {
     unsaved_ = false;
     return true;
   } catch (const DataFileChanged& e) {
-    // The store holds the other window's data now; what this save carried is gone, which
-    // the message says. The list must show the data that is in memory.
-    unsaved_ = false;
+    // Another window saved meanwhile. The store still holds this window's data, and callers
+    // up the stack may hold references into it: the other window's data is taken in on the
+    // next turn of the loop, which drops what this save carried, as the message says.
+    unsaved_ = true;
     const QString message = save_failure(e.text());
     set_status(message, true);
     after(this, 0, [this, message] { reload_after_outside_change(message); });
@@ -283,6 +286,14 @@ bool BrenvikApp::persist() {
 }
 
 void BrenvikApp::reload_after_outside_change(const QString& message) {
+  try {
+    store_->reload();
+  } catch (...) {
+    set_status(save_failure(exception_text(std::current_exception())), true);
+    return;
+  }
+  unsaved_ = false;
+  // The list must show the data that is in memory.
   parts_.list->reload_landscape();
   set_status(message, true);
 }

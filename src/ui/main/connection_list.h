@@ -28,6 +28,8 @@ class ConnectionList : public ShellPart {
   explicit ConnectionList(WindowServices& services);
   ~ConnectionList() override;
 
+  // Gives the list its style, row tags and strip colours for the appearance in force.
+  virtual void apply_theme() {}
   // Reads the landscape and the own connections again, rebuilds the list and reports the
   // outcome in the status line; `first_run` (first start-up step only) offers the settings
   // when no landscape file is found.
@@ -95,6 +97,7 @@ class ConnectionList : public ShellPart {
   std::unique_ptr<ConnectionTreeModel> tree_model_;
   QPointer<QWidget> card_;
   QPointer<QTreeView> tree_;
+  QMetaObject::Connection selection_link_;
   QSet<QString> open_iids_;
   bool was_searching_ = false;
   bool rebuilding_ = false;  // selection signals of a rebuild are not the user's

@@ -15,6 +15,8 @@ class DetailsPanel : public ShellPart {
 
   // Converts profiles kept in the older one-login layout; saves when anything changed.
   virtual void migrate_profiles() {}
+  // Enables or disables the panel's controls (disabled until a connection is shown).
+  virtual void set_panel_state(bool enabled) {}
   // Fills the panel for a connection and login of the list's model (settling unsaved edits
   // first); none, or an id the model lacks, shows the empty panel.
   virtual void show_details(const std::optional<QString>& cid, const std::optional<QString>& lid) {}

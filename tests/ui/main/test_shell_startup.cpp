@@ -225,7 +225,7 @@ TEST_F(ShellTest, StatusLineColoursFollowTheErrorFlag) {
   for (const auto& [text, error] : messages) {
     window->set_status(text, error);
     EXPECT_EQ(window->status->text(), text);
-    EXPECT_EQ(window->status->text_color(), role(error ? "danger" : "muted")) << text;
+    EXPECT_EQ(window->status->text_color(), error ? role("danger") : role("muted")) << text;
   }
 }
 
@@ -270,6 +270,7 @@ TEST_F(ShellTest, SavingReportsFailuresAndReloadsAfterAnotherWindowsSave) {
   const QString report = T("st_save_fail", {{"e", T("warn_json_changed")}});
   EXPECT_EQ(window->status_line().text(), report);
   EXPECT_TRUE(log.isEmpty());  // the reload waits for the next turn of the loop
+  EXPECT_NE(window->store().setting_text("ui_lang"), "tr") << "memory stays as it was until then";
   advance_clock_for_testing(0);
   EXPECT_EQ(log, QStringList{"reload"});
   EXPECT_EQ(window->status_line().text(), report);
