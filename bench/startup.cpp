@@ -101,15 +101,7 @@ int run_floor_child(int argc, char** argv) {
   return app.exec();
 }
 
-struct Fixture {
-  QTemporaryDir dir;
-  QString data, roaming;
-  Fixture() {
-    data = dir.filePath(QStringLiteral("data"));
-    roaming = dir.filePath(QStringLiteral("roaming"));
-    bench::write_fixture(data, roaming);
-  }
-};
+using Fixture = bench::FixtureDirs;
 
 struct ChildResult {
   double ms = 0;

@@ -45,9 +45,9 @@ Page build_page() {
   page.root = std::make_unique<QWidget>();
   page.root->setAttribute(Qt::WA_DontShowOnScreen);
   auto* grid = new QGridLayout(page.root.get());
-  const char* kinds[] = {"accent", "standard", "subtle"};
+  const ButtonKind kinds[] = {ButtonKind::Accent, ButtonKind::Standard, ButtonKind::Subtle};
   for (int i = 0; i < 200; ++i) {
-    PushButton* b = button(page.root.get(), QStringLiteral("Button %1").arg(i), {}, QString::fromLatin1(kinds[i % 3]));
+    PushButton* b = button(page.root.get(), QStringLiteral("Button %1").arg(i), {}, kinds[i % 3]);
     grid->addWidget(b, i / 10, i % 10);
     page.buttons.push_back(b);
   }

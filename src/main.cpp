@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   (void)HAS_CRYPTO();  // the cipher library is tested once, at start
-  platform::set_system_dpi_aware();
+  // Qt makes the process aware of each monitor's scale itself (sharp on a second monitor
+  // with another scale); an awareness set before it would only make Qt warn.
   platform::set_app_user_model_id(APP_USER_MODEL_ID);
   QApplication app(argc, argv);
   (void)DATA_DIR();  // creates the data folder

@@ -11,8 +11,10 @@ NATIVE_PACKAGES=(build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   clang libclang-rt-14-dev python3 python3-cryptography
   xvfb xauth x11-apps libreoffice-calc-nogui)
+# fonts-wine and fonts-dejavu-core: the faces that wine-prefix-setup.sh copies into each prefix
+# (Wine only recommends its fonts, and recommendations are not installed here).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  zstd wine)
+  zstd wine fonts-wine fonts-dejavu-core)
 
 say() { printf '\n==> %s\n' "$*"; }
 

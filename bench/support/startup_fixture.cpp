@@ -120,6 +120,11 @@ void write_fixture(const QString& data_dir, const QString& roaming_dir, const Fi
   write_landscape(QDir(roaming_dir).filePath(QStringLiteral("SAP/Common/SAPUILandscape.xml")), size);
 }
 
+FixtureDirs::FixtureDirs(const FixtureSize& size)
+    : data(dir.filePath(QStringLiteral("data"))), roaming(dir.filePath(QStringLiteral("roaming"))) {
+  write_fixture(data, roaming, size);
+}
+
 std::vector<FixtureRow> fixture_rows(const FixtureSize& s) {
   std::vector<FixtureRow> rows;
   const auto filed_members = members(s);

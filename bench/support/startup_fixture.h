@@ -4,6 +4,7 @@
 // connections with several logins each, favourites, colour marks and recent logins.
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -31,6 +32,14 @@ void write_data_file(const QString& path, const FixtureSize& size = {});
 // Both, where the program finds them: `data_dir`/kelmarin_data.json and
 // `roaming_dir`/SAP/Common/SAPUILandscape.xml.
 void write_fixture(const QString& data_dir, const QString& roaming_dir, const FixtureSize& size = {});
+
+// The fixture in a temporary folder, removed with this object: `data` is the data folder
+// (KELMARIN_DATA_DIR) and `roaming` the roaming application data folder (APPDATA).
+struct FixtureDirs {
+  explicit FixtureDirs(const FixtureSize& size = {});
+  QTemporaryDir dir;
+  QString data, roaming;
+};
 
 // The rows of the fixture (landscape services once per folder, own connections once per
 // login), for a floor that shows the same amount of data without the program.

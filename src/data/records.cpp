@@ -140,11 +140,14 @@ Json new_login(const QString& language) {
 }
 
 QString login_label(const Json& login) {
-  const Login l(login);
+  // Read in place: the list labels every profile row on every rebuild.
   const QString sep = QStringLiteral(" \u00B7 ");
-  const QString client = l.client().isEmpty() ? QStringLiteral("---") : l.client();
-  const QString user = l.user().isEmpty() ? T(QStringLiteral("no_user")) : l.user();
-  const QString lang = l.language().isEmpty() ? QStringLiteral("--") : l.language();
+  QString client = rec::text(login, "client");
+  QString user = rec::text(login, "user");
+  QString lang = rec::text(login, "language");
+  if (client.isEmpty()) client = QStringLiteral("---");
+  if (user.isEmpty()) user = T(QStringLiteral("no_user"));
+  if (lang.isEmpty()) lang = QStringLiteral("--");
   return client + sep + user + sep + lang;
 }
 

@@ -13,9 +13,6 @@ bool is_windows();
 // LANG_GERMAN 0x07 = 7, ...); nullopt when the query fails.
 std::optional<int> ui_language_primary_id();
 
-// Makes the process system-DPI aware; errors are ignored (cosmetic).
-void set_system_dpi_aware();
-
 // Groups the program's windows on the taskbar under this id; errors are ignored.
 void set_app_user_model_id(const QString& id);
 

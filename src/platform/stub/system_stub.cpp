@@ -21,8 +21,6 @@ std::optional<int> ui_language_primary_id() {
   }
 }
 
-void set_system_dpi_aware() {}
-
 void set_app_user_model_id(const QString&) {}
 
 QString program_path() {

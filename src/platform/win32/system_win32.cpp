@@ -18,15 +18,6 @@ std::optional<int> ui_language_primary_id() {
   return static_cast<int>(PRIMARYLANGID(id));
 }
 
-void set_system_dpi_aware() {
-  // shcore may be missing on old systems; load it by name so the program still starts.
-  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
-    using Fn = HRESULT(WINAPI*)(int);
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
-    if (fn) fn(1 /* PROCESS_SYSTEM_DPI_AWARE */);
-  }
-}
-
 void set_app_user_model_id(const QString& id) {
   if (HMODULE shell = LoadLibraryW(L"shell32.dll")) {
     using Fn = HRESULT(WINAPI*)(PCWSTR);

@@ -158,7 +158,7 @@ Dialog::~Dialog() = default;
 PushButton* Dialog::add_button(const QString& text, std::function<void()> command, bool primary, int width,
                                bool left) {
   QWidget* group = left ? footer_left : footer_btns;
-  auto* b = button(group, text, std::move(command), primary ? QStringLiteral("accent") : QStringLiteral("standard"),
+  auto* b = button(group, text, std::move(command), primary ? ButtonKind::Accent : ButtonKind::Standard,
                    footer_button_width(text, width), 32);
   (left ? left_row_ : right_row_)->addWidget(b);
   tabs_ordered_ = false;

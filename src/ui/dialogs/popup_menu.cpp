@@ -80,12 +80,8 @@ void install_accessibility() {
   (void)installed;
 }
 
-Style row_style() {
-  Style s = SUBTLE_BTN();
-  s.insert(QStringLiteral("anchor"), QStringLiteral("w"));
-  s.insert(QStringLiteral("corner_radius"), 4);
-  s.insert(QStringLiteral("text_color_disabled"), role("faint"));
-  return s;
+ButtonStyle row_style() {
+  return SUBTLE_BTN().merged({.text_color_disabled = role("faint"), .corner_radius = 4, .anchor = Anchor::West});
 }
 
 }  // namespace
@@ -93,7 +89,7 @@ Style row_style() {
 // ---- Rows ----
 
 PopupRow::PopupRow(QWidget* parent, const PopupItem& item, int min_width)
-    : PushButton(parent, popup_row_text(item), nullptr, row_style(), min_width, 32),
+    : PushButton(parent, popup_row_text(item), {}, row_style(), min_width, 32),
       checked_(item.checked),
       label_(item.label),
       accel_text_(item.accel) {
@@ -101,7 +97,7 @@ PopupRow::PopupRow(QWidget* parent, const PopupItem& item, int min_width)
   setFont(FONT(QStringLiteral("body")));
   setFocusPolicy(Qt::NoFocus);  // the menu window keeps the focus and marks rows itself
   setEnabled(item.enabled);
-  button_fx(this, QStringLiteral("subtle"));
+  button_fx(this, ButtonKind::Subtle);
   if (!item.swatch.isEmpty()) {
     const bool clear = item.swatch == QLatin1String("transparent");
     Frame::Options o{.fg_color = ThemeValue(clear ? transparent() : item.swatch), .corner_radius = 3};
@@ -250,11 +246,11 @@ void PopupMenu::highlight(int index) {
   if (index == highlighted_) return;
   if (PopupRow* old = highlighted()) {
     if (ButtonFx* fx = fx_of(old); fx && !pointer_inside(old, QCursor::pos()))
-      fx->animate(old->option(QStringLiteral("fg_color")));
+      fx->animate(old->look().fg_color);
   }
   highlighted_ = index;
   if (PopupRow* row = highlighted()) {
-    if (ButtonFx* fx = fx_of(row)) fx->animate(row->option(QStringLiteral("hover_color")));
+    if (ButtonFx* fx = fx_of(row)) fx->animate(row->look().hover_color);
     QAccessibleEvent ev(row, QAccessible::Focus);
     QAccessible::updateAccessibility(&ev);
   }
@@ -297,7 +293,7 @@ bool PopupMenu::eventFilter(QObject* watched, QEvent* event) {
     const int index = static_cast<int>(it - rows_.begin());
     if (event->type() == QEvent::Enter && (*it)->isEnabled() && index != highlighted_) {
       if (PopupRow* old = highlighted())
-        if (ButtonFx* fx = fx_of(old)) fx->animate(old->option(QStringLiteral("fg_color")));
+        if (ButtonFx* fx = fx_of(old)) fx->animate(old->look().fg_color);
       highlighted_ = index;  // the row's own effect shows the hover
     } else if (event->type() == QEvent::Leave && index == highlighted_) {
       highlighted_ = -1;

@@ -13,47 +13,94 @@
 
 namespace kelmarin {
 
-const Style& STD_BTN() {
-  static const Style s = {{QStringLiteral("fg_color"), role("control")},
-                          {QStringLiteral("hover_color"), role("control_hover")},
-                          {QStringLiteral("text_color"), role("text")},
-                          {QStringLiteral("border_width"), 1},
-                          {QStringLiteral("border_color"), role("control_border")}};
+ButtonStyle ButtonStyle::merged(const ButtonStyle& o) const {
+  ButtonStyle m = *this;
+  auto put = [](auto& to, const auto& from) {
+    if (from) to = from;
+  };
+  put(m.fg_color, o.fg_color);
+  put(m.hover_color, o.hover_color);
+  put(m.text_color, o.text_color);
+  put(m.text_color_disabled, o.text_color_disabled);
+  put(m.fg_color_disabled, o.fg_color_disabled);
+  put(m.border_color, o.border_color);
+  put(m.border_width, o.border_width);
+  put(m.corner_radius, o.corner_radius);
+  put(m.anchor, o.anchor);
+  return m;
+}
+
+// Disabled, the standard and subtle kinds keep their fill and grey their text.
+const ButtonStyle& STD_BTN() {
+  static const ButtonStyle s{.fg_color = role("control"),
+                             .hover_color = role("control_hover"),
+                             .text_color = role("text"),
+                             .text_color_disabled = role("faint"),
+                             .fg_color_disabled = role("control"),
+                             .border_color = role("control_border"),
+                             .border_width = 1};
   return s;
 }
 
-const Style& SUBTLE_BTN() {
-  static const Style s = {{QStringLiteral("fg_color"), transparent()},
-                          {QStringLiteral("hover_color"), role("subtle_hover")},
-                          {QStringLiteral("text_color"), role("text")},
-                          {QStringLiteral("border_width"), 0}};
+const ButtonStyle& SUBTLE_BTN() {
+  static const ButtonStyle s{.fg_color = transparent(),
+                             .hover_color = role("subtle_hover"),
+                             .text_color = role("text"),
+                             .text_color_disabled = role("faint"),
+                             .fg_color_disabled = transparent(),
+                             .border_width = 0};
   return s;
 }
 
-ThemeValue FX_PRESSED(const QString& kind) {
-  if (kind == QLatin1String("accent")) return role("accent_pressed");
-  if (kind == QLatin1String("subtle")) return role("subtle_pressed");
-  return role("control_pressed");  // "standard" and any other kind
+ButtonStyle kind_style(ButtonKind kind) {
+  switch (kind) {
+    case ButtonKind::Accent: return {};
+    case ButtonKind::Standard: return STD_BTN();
+    case ButtonKind::Subtle: return SUBTLE_BTN();
+  }
+  return {};
+}
+
+ThemeValue FX_PRESSED(ButtonKind kind) {
+  switch (kind) {
+    case ButtonKind::Accent: return role("accent_pressed");
+    case ButtonKind::Subtle: return role("subtle_pressed");
+    case ButtonKind::Standard: break;
+  }
+  return role("control_pressed");
 }
 
 // ---- PushButton ----
 
 namespace {
-const QString BUTTON = QStringLiteral("button");
 constexpr int TEXT_PAD = 12;
+
+ButtonLook resolve(const ButtonStyle& s) {
+  const ButtonTheme t = theme_table().button.value_or(
+      ButtonTheme{role("accent"), role("accent_hover"), role("control_border"), role("accent_text"),
+                  accent_disabled_text(), accent_disabled_fill(), 4, 0});
+  ButtonLook l;
+  l.fg_color = s.fg_color.value_or(t.fg_color);
+  l.hover_color = s.hover_color.value_or(t.hover_color);
+  l.text_color = s.text_color.value_or(t.text_color);
+  l.text_color_disabled = s.text_color_disabled.value_or(t.text_color_disabled);
+  l.fg_color_disabled = s.fg_color_disabled.value_or(t.fg_color_disabled);
+  l.border_color = s.border_color.value_or(t.border_color);
+  l.border_width = s.border_width.value_or(t.border_width);
+  l.corner_radius = s.corner_radius.value_or(t.corner_radius);
+  l.anchor = s.anchor.value_or(Anchor::Center);
+  return l;
+}
 }  // namespace
 
-PushButton::PushButton(QWidget* parent, const QString& text, std::function<void()> command, const Style& style,
+PushButton::PushButton(QWidget* parent, const QString& text, const Command& command, const ButtonStyle& style,
                        int width, int height)
-    : QAbstractButton(parent), style_(style), command_(std::move(command)), width_(width), height_(height) {
+    : QAbstractButton(parent), look_(resolve(style)), width_(width), height_(height) {
   setText(text);
   setCursor(Qt::ArrowCursor);
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    // A copy: the command may destroy this button, and with it command_.
-    if (auto command = command_) command();
-  });
+  command_ = command.connect_to(this, &QAbstractButton::clicked);
   connect(&theme_notifier(), &ThemeNotifier::appearance_changed, this, [this] {
     // A redraw in the configured colours of the new appearance.
     face_.reset();
@@ -63,14 +110,29 @@ PushButton::PushButton(QWidget* parent, const QString& text, std::function<void(
   resize(sizeHint());
 }
 
-ThemeValue PushButton::option(const QString& name) const {
-  return style_value(style_, BUTTON, name).value_or(ThemeValue(QString()));
+void PushButton::set_command(const Command& command) {
+  disconnect(command_);
+  command_ = command.connect_to(this, &QAbstractButton::clicked);
 }
 
-void PushButton::set_option(const QString& name, const ThemeValue& value) {
-  style_.insert(name, value);
+void PushButton::set_style(const ButtonStyle& style) {
+  ButtonStyle s{.fg_color = look_.fg_color,
+                .hover_color = look_.hover_color,
+                .text_color = look_.text_color,
+                .text_color_disabled = look_.text_color_disabled,
+                .fg_color_disabled = look_.fg_color_disabled,
+                .border_color = look_.border_color,
+                .border_width = look_.border_width,
+                .corner_radius = look_.corner_radius,
+                .anchor = look_.anchor};
+  look_ = resolve(s.merged(style));
   face_.reset();
   updateGeometry();
+  update();
+}
+
+void PushButton::set_icon(const QString& key) {
+  icon_ = key;
   update();
 }
 
@@ -82,7 +144,7 @@ void PushButton::set_face(const std::optional<QString>& color) {
 
 std::optional<QString> PushButton::face_color() const {
   if (face_) return face_;
-  const ThemeValue v = (hovered_ && isEnabled()) ? option(QStringLiteral("hover_color")) : option(QStringLiteral("fg_color"));
+  const ThemeValue& v = !isEnabled() ? look_.fg_color_disabled : hovered_ ? look_.hover_color : look_.fg_color;
   if (is_transparent(v)) return std::nullopt;
   return _fx_resolve(this, v);
 }
@@ -126,16 +188,11 @@ void PushButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect());
-  auto number = [this](const char* name, int fallback) {
-    const auto v = style_value(style_, BUTTON, QString::fromLatin1(name));
-    const int* n = v ? std::get_if<int>(&*v) : nullptr;
-    return n ? *n : fallback;
-  };
-  const int bw = number("border_width", 0);
-  const int radius = number("corner_radius", 4);
+  const int bw = look_.border_width;
+  const int radius = look_.corner_radius;
   std::optional<QColor> fill;
   if (const auto f = face_color()) fill = QColor::fromString(*f);
-  const auto line = bw > 0 ? paint_color(this, option(QStringLiteral("border_color"))) : std::nullopt;
+  const auto line = bw > 0 ? paint_color(this, look_.border_color) : std::nullopt;
   const double w = line ? bw : 0.0;
   const QRectF box = r.adjusted(w / 2, w / 2, -w / 2, -w / 2);
   if (fill || line) {
@@ -144,25 +201,22 @@ void PushButton::paintEvent(QPaintEvent*) {
     const double rad = std::max(0.0, std::min<double>(radius, r.height() / 2) - w / 2);
     p.drawRoundedRect(box, rad, rad);
   }
-  const ThemeValue ink = isEnabled() ? option(QStringLiteral("text_color")) : option(QStringLiteral("text_color_disabled"));
-  if (const auto c = paint_color(this, ink)) p.setPen(*c);
-  p.setFont(font());
-  Qt::Alignment align = Qt::AlignCenter;
-  if (const auto a = style_.value(QStringLiteral("anchor")); std::get_if<QString>(&a)) {
-    const QString s = std::get<QString>(a);
-    if (s == QLatin1String("w")) align = Qt::AlignLeft | Qt::AlignVCenter;
-    else if (s == QLatin1String("e")) align = Qt::AlignRight | Qt::AlignVCenter;
+  const auto ink = paint_color(this, isEnabled() ? look_.text_color : look_.text_color_disabled);
+  if (!icon_.isEmpty() && !icon_font_family()) {
+    // No icon font here: the icon is drawn, not a character that the text faces lack.
+    const double side = font().pixelSize() > 0 ? font().pixelSize() : 16;
+    const QRectF g(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    paint_glyph(p, g, icon_, ink.value_or(QColor(Qt::black)));
+  } else {
+    if (ink) p.setPen(*ink);
+    p.setFont(font());
+    Qt::Alignment align = Qt::AlignCenter;
+    if (look_.anchor == Anchor::West) align = Qt::AlignLeft | Qt::AlignVCenter;
+    else if (look_.anchor == Anchor::East) align = Qt::AlignRight | Qt::AlignVCenter;
+    p.drawText(r.adjusted(align & Qt::AlignLeft ? TEXT_PAD : 0, 0, align & Qt::AlignRight ? -TEXT_PAD : 0, 0),
+               align, text());
   }
-  p.drawText(r.adjusted(align & Qt::AlignLeft ? TEXT_PAD : 0, 0, align & Qt::AlignRight ? -TEXT_PAD : 0, 0), align,
-             text());
-  if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-    // The keyboard focus ring of Windows 11: a second outline just outside the face.
-    if (const auto c = paint_color(this, role("text"))) {
-      p.setPen(QPen(*c, 1));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
-    }
-  }
+  if (hasFocus() && focusPolicy() != Qt::NoFocus) paint_focus_ring(p, this, r, radius);
 }
 
 // ---- Effect ----
@@ -180,7 +234,7 @@ void ButtonFx::paint(const QString& c) {
 void ButtonFx::animate(const ThemeValue& target) {
   if (!btn_->isEnabled()) return;
   const auto end = _fx_resolve(btn_, target);
-  const auto start = cur_ ? cur_ : _fx_resolve(btn_, btn_->option(QStringLiteral("fg_color")));
+  const auto start = cur_ ? cur_ : _fx_resolve(btn_, btn_->look().fg_color);
   if (!end || !start) return;
   job_.cancel();
   step(1, *start, *end);
@@ -193,7 +247,7 @@ void ButtonFx::step(int i, const QString& start, const QString& end) {
 }
 
 void ButtonFx::settle() {
-  if (!pointer_inside(btn_, QCursor::pos())) animate(btn_->option(QStringLiteral("fg_color")));
+  if (!pointer_inside(btn_, QCursor::pos())) animate(btn_->look().fg_color);
 }
 
 bool ButtonFx::eventFilter(QObject* watched, QEvent* event) {
@@ -205,10 +259,10 @@ bool ButtonFx::eventFilter(QObject* watched, QEvent* event) {
       if (!btn_->isEnabled()) job_.cancel();
       break;
     case QEvent::Enter:
-      animate(btn_->option(QStringLiteral("hover_color")));
+      animate(btn_->look().hover_color);
       break;
     case QEvent::Leave:
-      if (!pointer_inside(btn_, QCursor::pos())) animate(btn_->option(QStringLiteral("fg_color")));
+      if (!pointer_inside(btn_, QCursor::pos())) animate(btn_->look().fg_color);
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -225,7 +279,7 @@ bool ButtonFx::eventFilter(QObject* watched, QEvent* event) {
       auto* me = static_cast<QMouseEvent*>(event);
       if (me->button() != Qt::LeftButton) break;
       const bool inside = pointer_inside(btn_, me->globalPosition().toPoint());
-      animate(btn_->option(inside ? QStringLiteral("hover_color") : QStringLiteral("fg_color")));
+      animate(inside ? btn_->look().hover_color : btn_->look().fg_color);
       break;
     }
     default: break;
@@ -233,7 +287,7 @@ bool ButtonFx::eventFilter(QObject* watched, QEvent* event) {
   return false;  // the button's own handling goes on
 }
 
-PushButton* button_fx(PushButton* btn, const QString& kind) {
+PushButton* button_fx(PushButton* btn, ButtonKind kind) {
   if (btn) new ButtonFx(btn, FX_PRESSED(kind));
   return btn;
 }
@@ -244,37 +298,22 @@ ButtonFx* fx_of(const QWidget* btn) {
 
 // ---- Factories ----
 
-namespace {
-void refuse_own_options(const Style& kw) {
-  for (const char* name : {"text", "command", "width", "height", "font"})
-    if (kw.contains(QString::fromLatin1(name)))
-      throw std::invalid_argument(std::string("the factory sets the option itself: ") + name);
-}
-}  // namespace
-
-PushButton* button(QWidget* parent, const QString& text, std::function<void()> command, const QString& kind,
-                   int width, int height, const Style& kw) {
-  refuse_own_options(kw);
-  Style style;
-  if (kind == QLatin1String("standard")) style = STD_BTN();
-  else if (kind != QLatin1String("accent")) style = SUBTLE_BTN();
-  for (auto it = kw.constBegin(); it != kw.constEnd(); ++it) style.insert(it.key(), it.value());
-  auto* b = new PushButton(parent, text, std::move(command), style, width, height);
+PushButton* button(QWidget* parent, const QString& text, const Command& command, ButtonKind kind, int width,
+                   int height, const ButtonStyle& kw) {
+  auto* b = new PushButton(parent, text, command, kind_style(kind).merged(kw), width, height);
   b->setFont(FONT(QStringLiteral("body")));
   return button_fx(b, kind);
 }
 
-PushButton* icon_button(QWidget* parent, const QString& key, std::function<void()> command, const QString& tip_key,
-                        int size, int font_size, const QString& kind, const Style& style) {
+PushButton* icon_button(QWidget* parent, const QString& key, const Command& command, const QString& tip_key,
+                        int size, int font_size, ButtonKind kind, const ButtonStyle& style) {
   const Glyph g = glyph(key);
-  refuse_own_options(style);
-  const bool standard = kind == QLatin1String("standard");
-  Style s = standard ? STD_BTN() : SUBTLE_BTN();
-  for (auto it = style.constBegin(); it != style.constEnd(); ++it) s.insert(it.key(), it.value());
-  auto* b = new PushButton(parent, g.character, std::move(command), s, size, size);
+  const ButtonKind as = kind == ButtonKind::Standard ? ButtonKind::Standard : ButtonKind::Subtle;
+  auto* b = new PushButton(parent, g.character, command, kind_style(as).merged(style), size, size);
   b->setFont(glyph_font(g, font_size));
+  b->set_icon(key);
   b->setFixedSize(size, size);
-  button_fx(b, standard ? QStringLiteral("standard") : QStringLiteral("subtle"));
+  button_fx(b, as);
   if (!tip_key.isEmpty()) tip(b, tip_key);
   return b;
 }

@@ -20,26 +20,60 @@ inline constexpr int FX_STEPS = 5;
 inline constexpr int FX_FRAME_MS = 16;
 inline constexpr int FX_SETTLE_MS = 450;
 
-// Style records of the standard and subtle kinds.
-const Style& STD_BTN();
-const Style& SUBTLE_BTN();
-// Pressed colour of a kind ("accent", "standard", "subtle"); control_pressed for another.
-ThemeValue FX_PRESSED(const QString& kind);
+enum class ButtonKind { Accent, Standard, Subtle };
+enum class Anchor { Center, West, East };
 
-// The kit's push button. Its options (fg_color, hover_color, border_color, border_width,
-// text_color, text_color_disabled, corner_radius, anchor) come from the style given, else
-// from the theme table's button entry. It runs its command when mouse button 1 is released
-// over it while it is enabled.
+// Options of a push button that a caller may give; those left unset come from the kind,
+// then from the theme table's button entry. Written with designated initializers:
+//   button(parent, text, cmd, ButtonKind::Standard, 96, 32, {.fg_color = role("danger")})
+struct ButtonStyle {
+  std::optional<ThemeValue> fg_color;
+  std::optional<ThemeValue> hover_color;
+  std::optional<ThemeValue> text_color;
+  std::optional<ThemeValue> text_color_disabled;
+  std::optional<ThemeValue> fg_color_disabled;
+  std::optional<ThemeValue> border_color;
+  std::optional<int> border_width;
+  std::optional<int> corner_radius;
+  std::optional<Anchor> anchor;
+  // These options with those that `over` sets put over them.
+  ButtonStyle merged(const ButtonStyle& over) const;
+};
+
+// Every option of a button, resolved.
+struct ButtonLook {
+  ThemeValue fg_color, hover_color, text_color, text_color_disabled, fg_color_disabled, border_color;
+  int border_width = 0;
+  int corner_radius = 4;
+  Anchor anchor = Anchor::Center;
+};
+
+// Style records of the standard and subtle kinds.
+const ButtonStyle& STD_BTN();
+const ButtonStyle& SUBTLE_BTN();
+// The style a kind starts from (the accent kind is the theme table's button entry).
+ButtonStyle kind_style(ButtonKind kind);
+// Pressed colour of a kind.
+ThemeValue FX_PRESSED(ButtonKind kind);
+
+// The kit's push button. It tells a click by clicked() (mouse button 1 released over it
+// while enabled, or Space with the keyboard focus); the command given here is connected
+// to it.
 class PushButton : public QAbstractButton {
   Q_OBJECT
  public:
-  PushButton(QWidget* parent, const QString& text, std::function<void()> command, const Style& style = {},
+  PushButton(QWidget* parent, const QString& text, const Command& command = {}, const ButtonStyle& style = {},
              int width = 96, int height = 32);
   ~PushButton() override;
 
-  ThemeValue option(const QString& name) const;
-  void set_option(const QString& name, const ThemeValue& value);
-  void set_command(std::function<void()> command) { command_ = std::move(command); }
+  const ButtonLook& look() const { return look_; }
+  // Puts the options that `style` sets over the present ones.
+  void set_style(const ButtonStyle& style);
+  // Replaces the command connected at construction.
+  void set_command(const Command& command);
+  // Draws the icon `key` in the caption's place where no icon font is installed.
+  void set_icon(const QString& key);
+  const QString& icon_key() const { return icon_; }
 
   // The colour an effect painted on the face, covering the configured ones until the next
   // reconfiguration or appearance change; nullopt when none.
@@ -58,8 +92,9 @@ class PushButton : public QAbstractButton {
   void changeEvent(QEvent* event) override;
 
  private:
-  Style style_;
-  std::function<void()> command_;
+  ButtonLook look_;
+  QMetaObject::Connection command_;
+  QString icon_;
   std::optional<QString> face_;
   int width_;
   int height_;
@@ -90,20 +125,18 @@ class ButtonFx : public QObject {
 };
 
 // Attaches the effect; `kind` chooses the pressed colour. Returns `btn`.
-PushButton* button_fx(PushButton* btn, const QString& kind = QStringLiteral("standard"));
+PushButton* button_fx(PushButton* btn, ButtonKind kind = ButtonKind::Standard);
 ButtonFx* fx_of(const QWidget* btn);
 
-// A text button of the kind "accent", "standard" or "subtle"; `kw` replaces or extends the
-// kind's style. Throws std::invalid_argument when `kw` names text, command, width, height
-// or font, which the factory sets itself.
-PushButton* button(QWidget* parent, const QString& text, std::function<void()> command,
-                   const QString& kind = QStringLiteral("standard"), int width = 96, int height = 32,
-                   const Style& kw = {});
+// A text button of a kind; `kw` replaces or extends the kind's style.
+PushButton* button(QWidget* parent, const QString& text, const Command& command = {},
+                   ButtonKind kind = ButtonKind::Standard, int width = 96, int height = 32,
+                   const ButtonStyle& kw = {});
 
 // A square button showing one icon glyph (std::out_of_range for an unknown key), "subtle"
-// unless `kind` is "standard", with an optional tooltip key.
-PushButton* icon_button(QWidget* parent, const QString& key, std::function<void()> command,
+// unless `kind` is standard, with an optional tooltip key.
+PushButton* icon_button(QWidget* parent, const QString& key, const Command& command = {},
                         const QString& tip_key = {}, int size = 32, int font_size = 16,
-                        const QString& kind = QStringLiteral("subtle"), const Style& style = {});
+                        ButtonKind kind = ButtonKind::Subtle, const ButtonStyle& style = {});
 
 }  // namespace kelmarin

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,11 +19,10 @@ constexpr int GLYPH_W = 16;
 constexpr int GLYPH_PX = 14;
 }  // namespace
 
-CommandButton::CommandButton(QWidget* parent, const QString& icon_key, const QString& text,
-                             std::function<void()> command, const QString& kind, const QString& tip_key, int height,
-                             const QString& secondary, bool fill)
-    : Frame(parent), kind_(kind), command_(std::move(command)), text_(text), sec_(secondary), fill_(fill) {
-  const bool accent = kind == QLatin1String("accent");
+CommandButton::CommandButton(QWidget* parent, const QString& icon_key, const QString& text, const Command& command,
+                             ButtonKind kind, const QString& tip_key, int height, const QString& secondary, bool fill)
+    : Frame(parent), accent_(kind == ButtonKind::Accent), text_(text), sec_(secondary), fill_(fill) {
+  const bool accent = accent_;
   fg_ = accent ? role("accent") : ThemeValue(transparent());
   hover_ = accent ? role("accent_hover") : role("subtle_hover");
   tc_ = accent ? role("accent_text") : role("text");
@@ -37,19 +37,25 @@ CommandButton::CommandButton(QWidget* parent, const QString& icon_key, const QSt
   if (has_icon_) {
     const Glyph g = glyph(icon_key);
     icon_ = g.character;
+    icon_key_ = icon_key;
     icon_font_ = glyph_font(g, GLYPH_PX);
   }
   text_font_ = FONT(QStringLiteral("body"));
   sec_font_ = FONT(QStringLiteral("caption"));
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::TabFocus);
+  command.connect_to(this, &CommandButton::clicked);
   if (!tip_key.isEmpty()) {
     tip(this, tip_key);
     tip_ = tooltips_of(this).value(0);
   }
 }
 
-ThemeValue CommandButton::text_color() const { return enabled_ ? tc_ : role("faint"); }
+ThemeValue CommandButton::text_color() const {
+  if (enabled_) return tc_;
+  return accent_ ? ThemeValue(accent_disabled_text()) : role("faint");
+}
 
 int CommandButton::natural_width() const {
   int w = 0;
@@ -99,9 +105,8 @@ void CommandButton::paintEvent(QPaintEvent*) {
   const Parts parts = layout_parts();
   const auto ink = paint_color(this, text_color());
   if (has_icon_ && ink) {
-    p.setPen(*ink);
-    p.setFont(icon_font_);
-    p.drawText(parts.glyph, Qt::AlignCenter, icon_);
+    const QRectF box(QRectF(parts.glyph).center() - QPointF(GLYPH_PX / 2.0, GLYPH_PX / 2.0), QSizeF(GLYPH_PX, GLYPH_PX));
+    paint_glyph(p, box, icon_key_, *ink);
   }
   if (ink) {
     p.setPen(*ink);
@@ -114,6 +119,28 @@ void CommandButton::paintEvent(QPaintEvent*) {
     p.drawText(parts.caption, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(sec_font_).elidedText(sec_, Qt::ElideRight, parts.caption.width()));
   }
+  if (hasFocus()) paint_focus_ring(p, this, QRectF(rect()), corner_radius());
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+  const int k = event->key();
+  if (enabled_ && !event->isAutoRepeat() &&
+      (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+    event->accept();
+    emit clicked();
+    return;
+  }
+  Frame::keyPressEvent(event);
+}
+
+void CommandButton::focusInEvent(QFocusEvent* event) {
+  update();
+  Frame::focusInEvent(event);
+}
+
+void CommandButton::focusOutEvent(QFocusEvent* event) {
+  update();
+  Frame::focusOutEvent(event);
 }
 
 void CommandButton::set(const std::optional<QString>& text, const std::optional<QString>& icon_key,
@@ -122,6 +149,7 @@ void CommandButton::set(const std::optional<QString>& text, const std::optional<
   if (icon_key) {
     const Glyph g = glyph(*icon_key);  // an unknown key fails even where no glyph shows
     icon_ = g.character;
+    icon_key_ = *icon_key;
   }
   if (secondary) sec_ = *secondary;
   updateGeometry();
@@ -136,6 +164,11 @@ void CommandButton::configure(const Config& config, bool require_redraw) {
       // would take the disabled control back to its hover colour.
       fx_job_.cancel();
       pressed_ = false;
+      Frame::Options o;
+      // The accent fill gives way to a neutral one, so the control reads as disabled.
+      o.fg_color = accent_ ? ThemeValue(accent_disabled_fill()) : fg_;
+      configure_frame(o);
+    } else if (accent_) {
       Frame::Options o;
       o.fg_color = fg_;
       configure_frame(o);
@@ -200,7 +233,8 @@ void CommandButton::enterEvent(QEnterEvent* event) {
 
 void CommandButton::leaveEvent(QEvent* event) {
   zone_ = Zone::None;
-  if (!pointer_inside(this, QCursor::pos())) _animate(fg_);
+  // Disabled, an accent control rests in its neutral fill.
+  if (!pointer_inside(this, QCursor::pos())) _animate(!enabled_ && accent_ ? ThemeValue(accent_disabled_fill()) : fg_);
   Frame::leaveEvent(event);
 }
 
@@ -213,7 +247,7 @@ void CommandButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !enabled_) return;
   pressed_ = true;
   fx_job_.cancel();
-  const ThemeValue pressed = FX_PRESSED(kind_ == QLatin1String("accent") ? QStringLiteral("accent") : QStringLiteral("subtle"));
+  const ThemeValue pressed = FX_PRESSED(accent_ ? ButtonKind::Accent : ButtonKind::Subtle);
   fx_cur_ = _fx_resolve(this, pressed);
   _paint(pressed);
   event->accept();
@@ -227,8 +261,7 @@ void CommandButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool inside = pointer_inside(this, event->globalPosition().toPoint());
   _animate(inside ? hover_ : fg_);
   event->accept();
-  // A copy: the command may destroy this control, and with it command_.
-  if (auto command = command_; inside && command) command();
+  if (inside) emit clicked();
 }
 
 }  // namespace kelmarin

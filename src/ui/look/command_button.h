@@ -1,8 +1,10 @@
 #pragma once
 // The composite button of command bars and section headers: a rounded face holding an icon
-// glyph, a text and an optional muted caption side by side. It runs its command when mouse
-// button 1 is released over it while it is enabled, and fades between its colours like the
-// push buttons.
+// glyph, a text and an optional muted caption side by side. It tells a click by clicked()
+// (mouse button 1 released over it while it is enabled, or Space or Enter with the keyboard
+// focus); the command given at construction is connected to it. It fades between its
+// colours like the push buttons.
+#include "ui/look/buttons.h"
 #include "ui/look/kit.h"
 #include "ui/look/typography.h"
 
@@ -19,8 +21,9 @@ class Tooltip;
 class CommandButton : public Frame {
   Q_OBJECT
  public:
-  CommandButton(QWidget* parent, const QString& icon_key, const QString& text, std::function<void()> command,
-                const QString& kind = QStringLiteral("subtle"), const QString& tip_key = {}, int height = 32,
+  // A kind other than accent looks and presses like subtle.
+  CommandButton(QWidget* parent, const QString& icon_key, const QString& text, const Command& command = {},
+                ButtonKind kind = ButtonKind::Subtle, const QString& tip_key = {}, int height = 32,
                 const QString& secondary = {}, bool fill = false);
 
   // Changes the named parts in place; a part left nullopt stays. An icon key on a button
@@ -55,7 +58,13 @@ class CommandButton : public Frame {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
+ signals:
+  void clicked();
+
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -77,11 +86,10 @@ class CommandButton : public Frame {
   void _animate(const ThemeValue& target);
   void step(int i, const QString& start, const QString& end, const ThemeValue& target);
 
-  QString kind_;
+  bool accent_ = false;
   ThemeValue fg_, hover_, tc_;
-  std::function<void()> command_;
   bool enabled_ = true;
-  QString icon_, text_, sec_;
+  QString icon_, icon_key_, text_, sec_;
   QFont icon_font_, text_font_, sec_font_;
   bool has_icon_ = false;
   bool fill_ = false;

@@ -17,8 +17,9 @@ constexpr int ARROW_W = 28;
 constexpr int MENU_RADIUS = 3;
 }  // namespace
 
-OptionMenu::OptionMenu(QWidget* parent, const QStringList& values, Command command)
-    : QWidget(parent), values_(values), current_(values.value(0)), command_(std::move(command)) {
+OptionMenu::OptionMenu(QWidget* parent, const QStringList& values, const Command& command)
+    : QWidget(parent), values_(values), current_(values.value(0)) {
+  command_ = command.connect_to(this, &OptionMenu::activated);
   setFont(FONT(QStringLiteral("body")));
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
@@ -38,10 +39,24 @@ void OptionMenu::set_values(const QStringList& values) {
 
 void OptionMenu::set_state(const QString& state) { setEnabled(state != QLatin1String("disabled")); }
 
+void OptionMenu::set_command(const Command& command) {
+  disconnect(command_);
+  command_ = command.connect_to(this, &OptionMenu::activated);
+}
+
 void OptionMenu::pick(const QString& value) {
   set(value);
-  // A copy: the command may destroy this box, and with it command_.
-  if (auto command = command_) command(value);
+  emit activated(QString(value));  // a copy: a receiver may rebuild the list it came from
+}
+
+void OptionMenu::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void OptionMenu::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 QRect OptionMenu::arrow_rect() const { return QRect(width() - ARROW_W, 0, ARROW_W, height()); }
@@ -98,54 +113,30 @@ void OptionMenu::leaveEvent(QEvent* event) {
 void OptionMenu::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const ThemeTable& t = theme_table();
+  const OptionMenuTheme t = theme_table().optionmenu.value_or(
+      OptionMenuTheme{role("control"), role("control"), role("control_hover"), role("text"), role("faint"), 4});
   const bool dark = is_dark();
-  auto colour = [&](const char* option, const char* fallback) {
-    const QString c = t.color(QStringLiteral("optionmenu"), QString::fromLatin1(option), dark);
-    return QColor(c.isEmpty() ? mode_color(BRAND(fallback)) : c);
-  };
-  const QColor fill = colour("fg_color", "control");
-  const QColor arrow_fill = (hovered_ && isEnabled()) ? colour("button_hover_color", "control_hover")
-                                                      : colour("button_color", "control");
+  auto colour = [dark](const ThemeValue& v) { return QColor(color_of(v, dark)); };
+  // One look with the stock drop-downs: the whole box takes the hover fill.
+  const QColor fill = colour((hovered_ && isEnabled()) ? t.button_hover_color : t.fg_color);
   const QRectF r = QRectF(rect());
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(r, MENU_RADIUS, MENU_RADIUS);
-  if (arrow_fill != fill) {
-    // The arrow's button: the right end of the box, rounded on the outer side only.
-    p.save();
-    p.setClipRect(arrow_rect());
-    p.setBrush(arrow_fill);
-    p.drawRoundedRect(r, MENU_RADIUS, MENU_RADIUS);
-    p.restore();
-  }
-  const QColor ink = isEnabled() ? colour("text_color", "text") : colour("text_color_disabled", "faint");
+  const QColor ink = colour(isEnabled() ? t.text_color : t.text_color_disabled);
   p.setPen(ink);
   p.setFont(font());
   // The box keeps its width: a long choice is cut off, not widening it.
   const QRect text_area = rect().adjusted(10, 0, -ARROW_W, 0);
   p.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(font()).elidedText(current_, Qt::ElideRight, text_area.width()));
-  const Glyph g = glyph(QStringLiteral("chev_down"));
-  if (g.family) {
-    p.setFont(glyph_font(g, 10));
-    p.drawText(arrow_rect(), Qt::AlignCenter, g.character);
-  } else {
-    // Without the icon font the fallback character is a speck; the chevron is drawn instead.
-    const QPointF c = QRectF(arrow_rect()).center();
-    p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    const QPointF pts[] = {c + QPointF(-4.5, -2), c + QPointF(0, 2.5), c + QPointF(4.5, -2)};
-    p.drawPolyline(pts, 3);
-  }
-  if (hasFocus()) {
-    p.setPen(QPen(QColor(mode_color(BRAND("accent"))), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(r.left() + MENU_RADIUS, r.bottom() - 0.5), QPointF(r.right() - MENU_RADIUS, r.bottom() - 0.5));
-  }
+  const QPointF c = QRectF(arrow_rect()).center();
+  paint_glyph(p, QRectF(c - QPointF(6, 6), QSizeF(12, 12)), QStringLiteral("chev_down"), ink);
+  if (hasFocus()) paint_focus_ring(p, this, r, MENU_RADIUS + 1);
 }
 
-Dropdown::Dropdown(QWidget* parent, const QStringList& values, OptionMenu::Command command, int width, int height)
+Dropdown::Dropdown(QWidget* parent, const QStringList& values, const OptionMenu::Command& command, int width,
+                   int height)
     : Frame(parent) {
   Frame::Options o;
   o.fg_color = role("control");
@@ -156,7 +147,8 @@ Dropdown::Dropdown(QWidget* parent, const QStringList& values, OptionMenu::Comma
   o.height = height;
   configure_frame(o);
   setFixedWidth(width);
-  menu = new OptionMenu(this, values, std::move(command));
+  menu = new OptionMenu(this, values, command);
+  connect(menu, &OptionMenu::activated, this, &Dropdown::activated);
   menu->setGeometry(1, 1, width - 2, height - 2);
   setFocusProxy(menu);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The drop-down of the forms: a box with a thin outline and slightly rounded corners, the
 // choice at the left in the body font, and a list of the choices in the same font. It shows
-// any value it is given, calls its command only when the user picks an entry, and leaves
-// the mouse wheel to what lies around it.
+// any value it is given, tells by activated() only when the user picks an entry (the
+// command given at construction is connected to it), and leaves the mouse wheel to what
+// lies around it.
 #include "ui/look/kit.h"
 
 #include <QPointer>
@@ -20,14 +21,14 @@ namespace kelmarin {
 class OptionMenu : public QWidget {
   Q_OBJECT
  public:
-  using Command = std::function<void(const QString&)>;
-  OptionMenu(QWidget* parent, const QStringList& values, Command command);
+  using Command = TextCommand;
+  OptionMenu(QWidget* parent, const QStringList& values, const Command& command = {});
 
   QString get() const { return current_; }
   void set(const QString& value);
   const QStringList& values() const { return values_; }
   void set_values(const QStringList& values);
-  void set_command(Command command) { command_ = std::move(command); }
+  void set_command(const Command& command);
   void set_state(const QString& state);  // "disabled" or "normal"
 
   // Opens the list below the box; the list while it is open.
@@ -38,8 +39,13 @@ class OptionMenu : public QWidget {
 
   QSize sizeHint() const override;
 
+ signals:
+  void activated(const QString& value);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -52,7 +58,7 @@ class OptionMenu : public QWidget {
 
   QStringList values_;
   QString current_;
-  Command command_;
+  QMetaObject::Connection command_;
   QPointer<QMenu> list_;
   bool hovered_ = false;
 };
@@ -60,7 +66,7 @@ class OptionMenu : public QWidget {
 class Dropdown : public Frame {
   Q_OBJECT
  public:
-  Dropdown(QWidget* parent, const QStringList& values, OptionMenu::Command command = {}, int width = 200,
+  Dropdown(QWidget* parent, const QStringList& values, const OptionMenu::Command& command = {}, int width = 200,
            int height = 32);
 
   QString get() const { return menu->get(); }
@@ -78,6 +84,10 @@ class Dropdown : public Frame {
   void configure(const Config& config, bool require_redraw = false);
 
   OptionMenu* menu;
+
+ signals:
+  // The user picked `value` from the list.
+  void activated(const QString& value);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -10,7 +10,7 @@
 
 namespace kelmarin {
 
-InfoBar::InfoBar(QWidget* parent, std::function<void()> on_close, const QString& close_tip) : Frame(parent) {
+InfoBar::InfoBar(QWidget* parent, const Command& on_close, const QString& close_tip) : Frame(parent) {
   Frame::Options o;
   o.fg_color = role("info_bg");
   o.border_color = role("border");
@@ -28,6 +28,7 @@ InfoBar::InfoBar(QWidget* parent, std::function<void()> on_close, const QString&
   go.justify = Qt::AlignHCenter;
   glyph_label = new Label(this, g.character, g.family ? glyph_font(g, 16) : FONT(QStringLiteral("body_strong")), go);
   glyph_label->setMinimumWidth(18);
+  glyph_label->set_icon(QStringLiteral("info"));
   auto* glyph_cell = new QWidget(this);
   auto* gl = new QVBoxLayout(glyph_cell);
   gl->setContentsMargins(14, 10, 10, 10);
@@ -60,7 +61,9 @@ InfoBar::InfoBar(QWidget* parent, std::function<void()> on_close, const QString&
   grid->addWidget(actions_cell, 0, 2);
 
   if (on_close) {
-    close_button = icon_button(this, QStringLiteral("close"), std::move(on_close), close_tip, 28, 11);
+    close_button = icon_button(this, QStringLiteral("close"), {}, close_tip, 28, 11);
+    connect(close_button, &PushButton::clicked, this, &InfoBar::closed);
+    on_close.connect_to(this, &InfoBar::closed);
     auto* close_cell = new QWidget(this);
     auto* cl = new QHBoxLayout(close_cell);
     cl->setContentsMargins(4, 0, 8, 0);

@@ -129,12 +129,17 @@ std::optional<QColor> paint_color(const QWidget* w, const ThemeValue& v) {
   return c;
 }
 
-ThemeValue role(const char* name) { return BRAND(name); }
+ThemeValue role(RoleName name) { return BRAND(name.name); }
 
-std::optional<ThemeValue> style_value(const Style& style, const QString& kind, const QString& option) {
-  const auto it = style.constFind(option);
-  if (it != style.constEnd()) return *it;
-  return theme_table().value(kind, option);
+void paint_focus_ring(QPainter& p, const QWidget* w, const QRectF& r, int radius) {
+  const auto c = paint_color(w, role("text"));
+  if (!c) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(*c, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), std::max(0, radius - 1), std::max(0, radius - 1));
+  p.restore();
 }
 
 QWidget* widget_at(const QPoint& global) { return QApplication::widgetAt(global); }
@@ -150,12 +155,11 @@ bool pointer_inside(const QWidget* control, const QPoint& global) {
 // ---- Frame ----
 
 Frame::Frame(QWidget* parent, const Options& options) : QWidget(parent) {
-  const ThemeTable& t = theme_table();
-  const QString kind = QStringLiteral("frame");
-  fg_ = t.value(kind, QStringLiteral("fg_color")).value_or(role("surface"));
-  border_ = t.value(kind, QStringLiteral("border_color")).value_or(role("border"));
-  border_width_ = t.number(kind, QStringLiteral("border_width"), 0);
-  radius_ = t.number(kind, QStringLiteral("corner_radius"), 8);
+  const FrameTheme t = theme_table().frame.value_or(FrameTheme{role("surface"), role("surface"), role("border"), 8, 0});
+  fg_ = t.fg_color;
+  border_ = t.border_color;
+  border_width_ = t.border_width;
+  radius_ = t.corner_radius;
   configure_frame(options);
   configure_count_ = 0;
   connect(&theme_notifier(), &ThemeNotifier::appearance_changed, this, [this] { update(); });

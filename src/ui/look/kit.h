@@ -11,11 +11,59 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <type_traits>
+
+class QPainter;
 
 namespace kelmarin {
+
+// ---- Commands ----
+// What a control does when it signals: a callable, optionally bound to the object it acts
+// on. A control connects it to its own signal (clicked, activated, changed, closed), so it
+// never outlives the control, and a bound one is dropped when its receiver is destroyed:
+//   button(parent, text, {dialog, &QDialog::accept});
+//   button(parent, text, {this, [this] { copy(); }});
+//   button(parent, text, [] { ... });   // unbound: lives as long as the button
+template <class... Args>
+class Bound {
+ public:
+  using Fn = std::function<void(Args...)>;
+  Bound() = default;
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Bound> && std::is_invocable_v<F&, Args...>)
+  Bound(F fn) : fn_(std::move(fn)) {}  // NOLINT: a plain callable converts implicitly
+  template <class R, class F>
+    requires(std::derived_from<R, QObject> && std::is_invocable_v<F&, Args...>)
+  Bound(R* receiver, F fn) : receiver_(receiver), bound_(true), fn_(std::move(fn)) {}
+  template <class R, class M>
+    requires(std::derived_from<R, QObject> && std::is_member_function_pointer_v<M>)
+  Bound(R* receiver, M slot)
+      : receiver_(receiver), bound_(true), fn_([receiver, slot](Args... a) { (receiver->*slot)(a...); }) {}
+
+  explicit operator bool() const { return bool(fn_) && (!bound_ || receiver_); }
+  QObject* receiver() const { return receiver_; }
+
+  // Connects to `signal` of `sender`; the connection ends with the sender, and with the
+  // receiver when the command is bound. An empty command connects nothing.
+  template <class S, class Signal>
+  QMetaObject::Connection connect_to(S* sender, Signal signal) const {
+    if (!fn_ || (bound_ && !receiver_)) return {};
+    return QObject::connect(sender, signal, bound_ ? receiver_.data() : sender, fn_);
+  }
+
+ private:
+  QPointer<QObject> receiver_;
+  bool bound_ = false;
+  Fn fn_;
+};
+using Command = Bound<>;
+using TextCommand = Bound<const QString&>;
 
 // ---- Timers ----
 // A call scheduled after a delay on behalf of `owner`. It runs at most once, never after
@@ -43,7 +91,20 @@ void advance_clock_for_testing(int ms);
 bool manual_clock();
 
 // ---- Colours ----
-using Style = QMap<QString, ThemeValue>;
+// The names of the palette's roles; role() takes only these, checked while compiling.
+inline constexpr std::array<std::string_view, 26> ROLE_NAMES = {
+    "accent", "accent_hover", "accent_pressed", "accent_text", "accent_fg", "bg", "surface",
+    "surface_alt", "control", "control_hover", "input", "subtle_hover", "subtle_pressed",
+    "control_pressed", "success", "border", "control_border", "check_border", "select", "text",
+    "muted", "faint", "danger", "danger_hover", "fav", "info_bg"};
+struct RoleName {
+  std::string_view name;
+  consteval RoleName(const char* s) : name(s) {  // NOLINT: a literal converts implicitly
+    bool known = false;
+    for (std::string_view r : ROLE_NAMES) known = known || r == name;
+    if (!known) throw "not a role of the palette";  // stops the compilation
+  }
+};
 
 QString transparent();
 bool is_transparent(const ThemeValue& v);
@@ -51,9 +112,11 @@ bool is_transparent(const ThemeValue& v);
 // is no colour (nothing is painted then).
 std::optional<QColor> paint_color(const QWidget* w, const ThemeValue& v);
 // A role of the palette as a theme value.
-ThemeValue role(const char* name);
-// The value of `option`: from `style` when it has it, else the theme table's entry of `kind`.
-std::optional<ThemeValue> style_value(const Style& style, const QString& kind, const QString& option);
+ThemeValue role(RoleName name);
+
+// The keyboard focus of Windows 11 on a control the kit paints: a 2-pixel ring in the text
+// colour just inside `r`, following its corner radius.
+void paint_focus_ring(QPainter& p, const QWidget* w, const QRectF& r, int radius);
 
 // The widget under a screen position and the "is it this control or a part of it" test of
 // the effects; both safe with no widget there.

@@ -2,15 +2,9 @@
 
 #include "ui/look/typography.h"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
-#include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QTextEdit>
 
 #include <stdexcept>
 
@@ -19,7 +13,8 @@ namespace kelmarin {
 Label::Label(QWidget* parent, const QString& text, const QFont& font, const Options& o)
     : QWidget(parent), text_(text) {
   setFont(font);
-  color_ = o.text_color ? *o.text_color : theme_table().value(QStringLiteral("label"), QStringLiteral("text_color")).value_or(role("text"));
+  const auto& theme = theme_table().label;
+  color_ = o.text_color ? *o.text_color : theme ? theme->text_color : role("text");
   fill_ = o.fg_color ? *o.fg_color : ThemeValue(transparent());
   if (o.justify) justify_ = *o.justify;
   if (o.wraplength) wrap_ = std::max(0, *o.wraplength);
@@ -34,6 +29,11 @@ void Label::set_text(const QString& text) {
   if (text == text_) return;
   text_ = text;
   updateGeometry();
+  update();
+}
+
+void Label::set_icon(const QString& key) {
+  icon_ = key;
   update();
 }
 
@@ -85,6 +85,14 @@ void Label::paintEvent(QPaintEvent*) {
   if (const auto c = paint_color(this, color_)) p.setPen(*c);
   p.setFont(font());
   const QRect block = text_block();
+  if (!icon_.isEmpty() && !icon_font_family()) {
+    const double side = font().pixelSize() > 0 ? font().pixelSize() : 16;
+    // Placed in the label itself: the character's advance, which sized the text block, is
+    // that of a face that lacks it.
+    const double x = justify_ == Qt::AlignLeft ? 0 : justify_ == Qt::AlignRight ? width() - side : (width() - side) / 2;
+    paint_glyph(p, QRectF(x, block.center().y() - side / 2 + 1, side, side), icon_, p.pen().color());
+    return;
+  }
   const int flags = justify_ | Qt::AlignTop | (wrap_ > 0 ? Qt::TextWordWrap : 0);
   p.drawText(block, flags, text_);
 }
@@ -113,62 +121,6 @@ void _set_entry(QLineEdit* entry, const QString& value) {
 
 // ---- Focus accent ----
 
-namespace {
-const char* const BORDER_ROLE = "kelmarin_border_role";
-
-bool is_input(const QWidget* w) {
-  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w);
-}
-
-void set_border(QWidget* input, const char* role_name) {
-  if (!input) return;
-  input->setProperty(BORDER_ROLE, QString::fromLatin1(role_name));
-  const QString colour = mode_color(BRAND(role_name));
-  // Only the colour is the widget's own; everything else stays with the application's look.
-  input->setStyleSheet(QStringLiteral("border-color: %1;").arg(colour));
-}
-
-QPointer<QWidget>& installed_root() {
-  static QPointer<QWidget> root;
-  return root;
-}
-}  // namespace
-
-QWidget* focus_owner(QWidget* w) {
-  for (; w; w = w->parentWidget()) {
-    if (!is_input(w)) continue;
-    // The line edit inside an editable combo box or a spin box belongs to that control.
-    QWidget* parent = w->parentWidget();
-    if (qobject_cast<QLineEdit*>(w) && parent &&
-        (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent)))
-      return parent;
-    return w;
-  }
-  return nullptr;
-}
-
-QString focus_border_role(const QWidget* input) {
-  return input ? input->property(BORDER_ROLE).toString() : QString();
-}
-
-void install_focus_accent(QWidget* root) {
-  if (installed_root() || !root) return;
-  installed_root() = root;
-  QObject::connect(qApp, &QApplication::focusChanged, root, [](QWidget* old, QWidget* now) {
-    QWidget* was = focus_owner(old);
-    QWidget* is = focus_owner(now);
-    if (was && was != is) set_border(was, "control_border");
-    if (is) set_border(is, "accent");
-  });
-  // The accent of a focused input follows a switch of the appearance.
-  QObject::connect(&theme_notifier(), &ThemeNotifier::appearance_changed, root, [] {
-    for (QWidget* w : QApplication::allWidgets()) {
-      const QString r = focus_border_role(w);
-      if (!r.isEmpty()) set_border(w, r.toLatin1().constData());
-    }
-  });
-}
+void install_focus_accent(QWidget*) { refresh_stock_look(); }
 
 }  // namespace kelmarin

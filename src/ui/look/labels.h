@@ -28,6 +28,9 @@ class Label : public QWidget {
 
   void set_text(const QString& text);
   QString text() const { return text_; }
+  // Shows the icon `key` in the text's place where no icon font is installed (the text is
+  // then the icon's character, for the size).
+  void set_icon(const QString& key);
   void set_text_color(const ThemeValue& color);
   const ThemeValue& text_color() const { return color_; }
   void set_wraplength(int pixels);
@@ -50,6 +53,7 @@ class Label : public QWidget {
   QString text_;
   ThemeValue color_;
   ThemeValue fill_;
+  QString icon_;
   Qt::AlignmentFlag justify_ = Qt::AlignHCenter;
   int wrap_ = 0;
 };
@@ -65,14 +69,9 @@ Label* section_label(QWidget* parent, const QString& text, const Label::Options&
 // Replaces the whole text of an input field; an empty value leaves it empty.
 void _set_entry(QLineEdit* entry, const QString& value);
 
-// One hook for the whole application: the input that holds the focus (line edit, combo
-// box, text box) gets the accent border, and the border colour of the control again when
-// it loses the focus. Installing it again does nothing.
+// The focused input (line edit, combo box, text box, spin box) has the accent border: a
+// rule of the application's style sheet, in force for every window. Kept for the main
+// window's start-up, which calls it once; it gives the stock widgets their look again.
 void install_focus_accent(QWidget* root);
-// The input that a focused widget belongs to; nullptr when none.
-QWidget* focus_owner(QWidget* w);
-// The palette role of an input's border the hook set last ("accent", "control_border"), or
-// empty when the hook never touched it.
-QString focus_border_role(const QWidget* input);
 
 }  // namespace kelmarin

@@ -4,6 +4,7 @@
 #include "ui/look/scroll_area.h"
 #include "ui/look/typography.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 
 namespace kelmarin {
@@ -17,7 +18,8 @@ Frame::Options transparent_frame() {
 }
 }  // namespace
 
-Pivot::Pivot(QWidget* parent, Command command) : Frame(parent, transparent_frame()), command_(std::move(command)) {
+Pivot::Pivot(QWidget* parent, const Command& command) : Frame(parent, transparent_frame()) {
+  command.connect_to(this, &Pivot::changed);
   grid_ = new QGridLayout(this);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(0);
@@ -39,10 +41,11 @@ Pivot::Pivot(QWidget* parent, Command command) : Frame(parent, transparent_frame
 
 QWidget* Pivot::add(const QString& name) {
   const int col = static_cast<int>(order_.size());
-  Style s = SUBTLE_BTN();
-  s.insert(QStringLiteral("corner_radius"), 4);
-  // The button widens to what its text needs.
-  PushButton* b = button(head_, name, [this, name] { set(name); }, QStringLiteral("subtle"), 10, 32, s);
+  // The button widens to what its text needs in the strong face, so that it keeps its width
+  // when it becomes the current tab.
+  const int strong_w = QFontMetrics(FONT(QStringLiteral("body_strong"))).horizontalAdvance(name) + 24;
+  PushButton* b = button(head_, name, {this, [this, name] { set(name); }}, ButtonKind::Subtle, std::max(10, strong_w),
+                         32, {.corner_radius = 4});
   b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // Gaps: none left of the first tab, 2 on each side of the others, 1 below every tab.
   auto* cell = new QWidget(head_);
@@ -74,7 +77,7 @@ void Pivot::set(const QString& name) {
   for (const QString& n : order_) {
     const bool on = n == name;
     PushButton* b = tabs_.value(n);
-    b->set_option(QStringLiteral("text_color"), role(on ? "text" : "muted"));
+    b->set_style({.text_color = on ? role("text") : role("muted")});
     b->setFont(FONT(on ? QStringLiteral("body_strong") : QStringLiteral("body")));
     bars_.value(n)->setVisible(on);
     ScrollArea* page = pages_.value(n);
@@ -89,8 +92,7 @@ void Pivot::set(const QString& name) {
     }
   }
   current_ = name;
-  // A copy (and of the name): the command may tear this strip down.
-  if (auto command = command_) command(QString(name));
+  emit changed(QString(name));  // a copy: a receiver may tear this strip down
 }
 
 }  // namespace kelmarin

@@ -1,7 +1,8 @@
 #pragma once
 // The tab strip: underlined text tabs in the manner of the Windows 11 selector bar, the
 // current one strong with a short accent bar under it, a thin divider under the row, and
-// the current tab's page (a scroll area) below.
+// the current tab's page (a scroll area) below. Every selection is told by changed(); the
+// command given at construction is connected to it.
 #include "ui/look/kit.h"
 
 #include <QList>
@@ -21,8 +22,8 @@ class ScrollArea;
 class Pivot : public Frame {
   Q_OBJECT
  public:
-  using Command = std::function<void(const QString&)>;
-  explicit Pivot(QWidget* parent, Command command = {});
+  using Command = TextCommand;
+  explicit Pivot(QWidget* parent, const Command& command = {});
 
   // Adds a tab at the right end and returns its page's content frame. The first tab
   // becomes current at once (and the command is called for it).
@@ -38,6 +39,10 @@ class Pivot : public Frame {
   Frame* divider() const { return divider_; }
   QWidget* head() const { return head_; }
 
+ signals:
+  // `name` became the current tab (also when it already was).
+  void changed(const QString& name);
+
  private:
   Frame* head_;
   QGridLayout* head_grid_;
@@ -48,7 +53,6 @@ class Pivot : public Frame {
   QMap<QString, Frame*> bars_;
   QMap<QString, ScrollArea*> pages_;
   std::optional<QString> current_;
-  Command command_;
 };
 
 }  // namespace kelmarin

@@ -2,18 +2,21 @@
 
 #include "platform/appearance.h"
 #include "platform/system.h"
+#include "ui/look/typography.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace kelmarin {
@@ -86,24 +89,15 @@ bool resolve_dark(AppearanceMode mode) {
 
 void apply_stock_look();
 
-// Qt 6.4 passes on no event when Windows switches between light and dark, so while the
-// mode follows the system its setting is read again every half second.
-constexpr int SYSTEM_POLL_MS = 500;
-
+// Qt 6.4 passes on no event when Windows switches between light and dark; the platform's
+// listener hears the system's setting-change broadcast while the mode follows the system.
 void follow_system(bool on) {
-  static QPointer<QTimer> timer;
+  static std::shared_ptr<void> subscription;
   if (!on) {
-    if (timer) timer->stop();
+    subscription.reset();
     return;
   }
-  if (!timer) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // armed again by apply_brand_theme once the application exists
-    timer = new QTimer(app);
-    timer->setInterval(SYSTEM_POLL_MS);
-    QObject::connect(timer, &QTimer::timeout, [] { refresh_appearance(); });
-  }
-  timer->start();
+  if (!subscription) subscription = platform::on_appearance_setting_changed([] { refresh_appearance(); });
 }
 
 void settle_appearance() {
@@ -141,39 +135,15 @@ const QString& mode_color(const ColorPair& pair) { return pair.pick(is_dark()); 
 
 // ---- Theme table ----
 
-std::optional<ThemeValue> ThemeTable::value(const QString& kind, const QString& option) const {
-  const auto k = kinds.constFind(kind);
-  if (k == kinds.constEnd()) return std::nullopt;
-  const auto o = k->constFind(option);
-  if (o == k->constEnd()) return std::nullopt;
-  return *o;
-}
-
-QString ThemeTable::color(const QString& kind, const QString& option, bool dark) const {
-  const auto v = value(kind, option);
-  if (!v) return {};
-  if (const auto* pair = std::get_if<ColorPair>(&*v)) return pair->pick(dark);
-  if (const auto* text = std::get_if<QString>(&*v)) return *text;
+QString color_of(const ThemeValue& v, bool dark) {
+  if (const auto* pair = std::get_if<ColorPair>(&v)) return pair->pick(dark);
+  if (const auto* text = std::get_if<QString>(&v)) return *text;
   return {};
 }
 
-int ThemeTable::number(const QString& kind, const QString& option, int fallback) const {
-  const auto v = value(kind, option);
-  if (!v) return fallback;
-  if (const auto* n = std::get_if<int>(&*v)) return *n;
-  return fallback;
-}
-
 namespace {
-using Options = std::initializer_list<std::pair<const char*, ThemeValue>>;
-
 ColorPair pair(const char* light, const char* dark) {
   return ColorPair{QString::fromLatin1(light), QString::fromLatin1(dark)};
-}
-
-void put_base(ThemeTable& t, const char* kind, Options options) {
-  auto& entry = t.kinds[QString::fromLatin1(kind)];
-  for (const auto& [name, v] : options) entry.insert(QString::fromLatin1(name), v);
 }
 }  // namespace
 
@@ -187,44 +157,26 @@ ThemeTable base_theme() {
   const ColorPair grey = pair("#a3a3a3", "#737373");
   const ColorPair window = pair("#ebebeb", "#242424");
   const ColorPair frame = pair("#dbdbdb", "#2b2b2b");
-  put_base(t, "main_window", {{"fg_color", window}});
-  put_base(t, "toplevel", {{"fg_color", window}});
-  put_base(t, "frame", {{"fg_color", frame}, {"top_fg_color", pair("#cfcfcf", "#333333")},
-                        {"border_color", line}, {"corner_radius", 6}, {"border_width", 0}});
-  put_base(t, "button", {{"fg_color", blue}, {"hover_color", blue_hover}, {"border_color", line},
-                         {"text_color", pair("#dce4ee", "#dce4ee")}, {"text_color_disabled", grey},
-                         {"corner_radius", 6}, {"border_width", 0}});
-  put_base(t, "label", {{"fg_color", QStringLiteral("transparent")}, {"text_color", ink}, {"corner_radius", 0}});
-  put_base(t, "checkbox", {{"fg_color", blue}, {"hover_color", blue_hover}, {"border_color", line},
-                           {"checkmark_color", pair("#dce4ee", "#e5e5e5")}, {"text_color", ink},
-                           {"text_color_disabled", grey}, {"corner_radius", 6}, {"border_width", 3}});
-  put_base(t, "radiobutton", {{"fg_color", blue}, {"hover_color", blue_hover}, {"border_color", line},
-                              {"text_color", ink}, {"text_color_disabled", grey},
-                              {"border_width_unchecked", 3}, {"border_width_checked", 6}});
-  put_base(t, "switch", {{"progress_color", blue}, {"button_color", pair("#d5d9de", "#d5d9de")},
-                         {"button_hover_color", pair("#ffffff", "#ffffff")}, {"fg_color", line}});
-  put_base(t, "entry", {{"fg_color", fill}, {"border_color", line}, {"text_color", ink},
-                        {"placeholder_text_color", grey}, {"corner_radius", 6}, {"border_width", 2}});
-  put_base(t, "combobox", {{"fg_color", fill}, {"border_color", line}, {"button_color", line},
-                           {"button_hover_color", pair("#6e7174", "#7a848d")}, {"text_color", ink},
-                           {"text_color_disabled", grey}, {"corner_radius", 6}, {"border_width", 2}});
-  put_base(t, "optionmenu", {{"fg_color", blue}, {"button_color", blue_hover}, {"button_hover_color", pair("#27577d", "#203a4f")},
-                             {"text_color", pair("#dce4ee", "#dce4ee")}, {"text_color_disabled", grey},
-                             {"corner_radius", 6}});
-  put_base(t, "segmented_button", {{"fg_color", pair("#979da2", "#4a4d50")}, {"selected_color", blue},
-                                   {"selected_hover_color", blue_hover}, {"unselected_color", pair("#979da2", "#4a4d50")},
-                                   {"unselected_hover_color", pair("#b0b0b0", "#696969")},
-                                   {"text_color", pair("#dce4ee", "#dce4ee")}, {"corner_radius", 6}});
-  put_base(t, "scrollbar", {{"fg_color", QStringLiteral("transparent")}, {"button_color", pair("#9ea0a2", "#696969")},
-                            {"button_hover_color", pair("#7c7e81", "#878787")}, {"corner_radius", 1000}});
-  put_base(t, "scrollable_frame", {{"label_fg_color", pair("#c3c3c3", "#3e3e3e")}});
-  put_base(t, "textbox", {{"fg_color", fill}, {"border_color", line}, {"text_color", ink},
-                          {"scrollbar_button_color", pair("#9ea0a2", "#696969")},
-                          {"scrollbar_button_hover_color", pair("#7c7e81", "#878787")},
-                          {"corner_radius", 6}, {"border_width", 0}});
-  put_base(t, "tabview", {{"fg_color", frame}});
-  put_base(t, "dropdown_menu", {{"fg_color", pair("#ffffff", "#2b2b2b")}, {"hover_color", pair("#dbdbdb", "#3e3e3e")},
-                                {"text_color", ink}});
+  const ColorPair white_ink = pair("#dce4ee", "#dce4ee");
+  const QString clear = QStringLiteral("transparent");
+  t.main_window = WindowTheme{window};
+  t.toplevel = WindowTheme{window};
+  t.frame = FrameTheme{frame, pair("#cfcfcf", "#333333"), line, 6, 0};
+  t.button = ButtonTheme{blue, blue_hover, line, white_ink, grey, grey, 6, 0};
+  t.label = LabelTheme{clear, ink, 0};
+  t.checkbox = CheckBoxTheme{blue, blue_hover, line, pair("#dce4ee", "#e5e5e5"), ink, grey, 6, 3};
+  t.radiobutton = RadioButtonTheme{blue, blue_hover, line, ink, grey, 3, 6};
+  t.switch_ = SwitchTheme{blue, pair("#d5d9de", "#d5d9de"), pair("#ffffff", "#ffffff"), line};
+  t.entry = EntryTheme{fill, line, ink, grey, 6, 2};
+  t.combobox = ComboBoxTheme{fill, line, line, pair("#6e7174", "#7a848d"), ink, grey, 6, 2};
+  t.optionmenu = OptionMenuTheme{blue, blue_hover, pair("#27577d", "#203a4f"), white_ink, grey, 6};
+  t.segmented_button = SegmentedButtonTheme{pair("#979da2", "#4a4d50"), blue, blue_hover, pair("#979da2", "#4a4d50"),
+                                            pair("#b0b0b0", "#696969"), white_ink, 6};
+  t.scrollbar = ScrollBarTheme{clear, pair("#9ea0a2", "#696969"), pair("#7c7e81", "#878787"), 1000};
+  t.scrollable_frame = ScrollableFrameTheme{pair("#c3c3c3", "#3e3e3e")};
+  t.textbox = TextBoxTheme{fill, line, ink, pair("#9ea0a2", "#696969"), pair("#7c7e81", "#878787"), 6, 0};
+  t.tabview = TabViewTheme{frame};
+  t.dropdown_menu = DropdownMenuTheme{pair("#ffffff", "#2b2b2b"), pair("#dbdbdb", "#3e3e3e"), ink};
   FontEntry font;
   font.platforms.insert(QStringLiteral("Windows"), FontSpec{QStringLiteral("Segoe UI"), 13, QStringLiteral("normal")});
   font.platforms.insert(QStringLiteral("Linux"), FontSpec{QStringLiteral("DejaVu Sans"), 13, QStringLiteral("normal")});
@@ -237,67 +189,35 @@ ThemeTable& theme_table() {
   return table;
 }
 
-namespace {
-// Brand role as the pair stored in the table.
-ThemeValue role(const char* name) { return BRAND(name); }
-
-void write_kind(ThemeTable& t, const QString& kind, const std::vector<std::pair<QString, ThemeValue>>& options) {
-  const auto entry = t.kinds.find(kind);
-  if (entry == t.kinds.end()) return;
-  for (const auto& [name, v] : options) entry->insert(name, v);
-}
-}  // namespace
+ColorPair accent_disabled_fill() { return pair("#bebebe", "#434343"); }
+ColorPair accent_disabled_text() { return pair("#ffffff", "#a7a7a7"); }
 
 void apply_brand_theme(ThemeTable& t) {
-  using O = std::vector<std::pair<QString, ThemeValue>>;
-  auto o = [](std::initializer_list<std::pair<const char*, ThemeValue>> list) {
-    O out;
-    for (const auto& [n, v] : list) out.emplace_back(QString::fromLatin1(n), v);
-    return out;
-  };
-  const std::vector<std::pair<QString, O>> kinds = {
-      {"main_window", o({{"fg_color", role("bg")}})},
-      {"toplevel", o({{"fg_color", role("bg")}})},
-      {"frame", o({{"fg_color", role("surface")}, {"top_fg_color", role("surface")}, {"border_color", role("border")},
-                   {"corner_radius", 8}, {"border_width", 0}})},
-      {"button", o({{"fg_color", role("accent")}, {"hover_color", role("accent_hover")},
-                    {"border_color", role("control_border")}, {"text_color", role("accent_text")},
-                    {"text_color_disabled", role("faint")}, {"corner_radius", 4}, {"border_width", 0}})},
-      {"label", o({{"text_color", role("text")}, {"corner_radius", 0}})},
-      {"checkbox", o({{"fg_color", role("accent")}, {"hover_color", role("accent_hover")},
-                      {"border_color", role("check_border")}, {"checkmark_color", role("accent_text")},
-                      {"text_color", role("text")}, {"text_color_disabled", role("faint")},
-                      {"corner_radius", 4}, {"border_width", 1}})},
-      {"radiobutton", o({{"fg_color", role("accent")}, {"hover_color", role("accent_hover")},
-                         {"border_color", role("check_border")}, {"text_color", role("text")},
-                         {"text_color_disabled", role("faint")}, {"border_width_unchecked", 1},
-                         {"border_width_checked", 5}})},
-      {"switch", o({{"progress_color", role("accent")}, {"button_color", role("text")},
-                    {"button_hover_color", role("muted")}, {"fg_color", role("control_border")}})},
-      {"entry", o({{"fg_color", role("input")}, {"border_color", role("control_border")}, {"text_color", role("text")},
-                   {"placeholder_text_color", role("faint")}, {"corner_radius", 4}, {"border_width", 1}})},
-      {"combobox", o({{"fg_color", role("input")}, {"border_color", role("control_border")},
-                      {"button_color", role("input")}, {"button_hover_color", role("control_hover")},
-                      {"text_color", role("text")}, {"text_color_disabled", role("faint")},
-                      {"corner_radius", 4}, {"border_width", 1}})},
-      {"optionmenu", o({{"fg_color", role("control")}, {"button_color", role("control")},
-                        {"button_hover_color", role("control_hover")}, {"text_color", role("text")},
-                        {"text_color_disabled", role("faint")}, {"corner_radius", 4}})},
-      {"segmented_button", o({{"fg_color", role("control")}, {"selected_color", role("accent")},
-                              {"selected_hover_color", role("accent_hover")}, {"unselected_color", role("control")},
-                              {"unselected_hover_color", role("control_hover")}, {"text_color", role("text")},
-                              {"corner_radius", 4}})},
-      {"scrollbar", o({{"fg_color", QStringLiteral("transparent")}, {"button_color", role("control_border")},
-                       {"button_hover_color", role("faint")}, {"corner_radius", 4}})},
-      {"scrollable_frame", o({{"label_fg_color", role("surface")}})},
-      {"textbox", o({{"fg_color", role("input")}, {"border_color", role("control_border")}, {"text_color", role("text")},
-                     {"scrollbar_button_color", role("control_border")}, {"scrollbar_button_hover_color", role("faint")},
-                     {"corner_radius", 4}, {"border_width", 1}})},
-      {"tabview", o({{"fg_color", role("surface")}})},
-      {"dropdown_menu", o({{"fg_color", role("surface")}, {"hover_color", role("subtle_hover")},
-                           {"text_color", role("text")}})},
-  };
-  for (const auto& [kind, options] : kinds) write_kind(t, kind, options);
+  auto r = [](const char* name) -> ThemeValue { return BRAND(name); };
+  const QString clear = QStringLiteral("transparent");
+  // Each kind the table has is written whole; a kind it lacks is skipped.
+  if (t.main_window) *t.main_window = {r("bg")};
+  if (t.toplevel) *t.toplevel = {r("bg")};
+  if (t.frame) *t.frame = {r("surface"), r("surface"), r("border"), 8, 0};
+  if (t.button)
+    *t.button = {r("accent"), r("accent_hover"), r("control_border"), r("accent_text"), accent_disabled_text(),
+                 accent_disabled_fill(), 4, 0};
+  if (t.label) *t.label = {t.label->fg_color, r("text"), 0};
+  if (t.checkbox)
+    *t.checkbox = {r("accent"), r("accent_hover"), r("check_border"), r("accent_text"), r("text"), r("faint"), 4, 1};
+  if (t.radiobutton) *t.radiobutton = {r("accent"), r("accent_hover"), r("check_border"), r("text"), r("faint"), 1, 5};
+  if (t.switch_) *t.switch_ = {r("accent"), r("text"), r("muted"), r("control_border")};
+  if (t.entry) *t.entry = {r("input"), r("control_border"), r("text"), r("faint"), 4, 1};
+  if (t.combobox)
+    *t.combobox = {r("input"), r("control_border"), r("input"), r("control_hover"), r("text"), r("faint"), 4, 1};
+  if (t.optionmenu) *t.optionmenu = {r("control"), r("control"), r("control_hover"), r("text"), r("faint"), 4};
+  if (t.segmented_button)
+    *t.segmented_button = {r("control"), r("accent"), r("accent_hover"), r("control"), r("control_hover"), r("text"), 4};
+  if (t.scrollbar) *t.scrollbar = {clear, r("control_border"), r("faint"), 4};
+  if (t.scrollable_frame) *t.scrollable_frame = {r("surface")};
+  if (t.textbox) *t.textbox = {r("input"), r("control_border"), r("text"), r("control_border"), r("faint"), 4, 1};
+  if (t.tabview) *t.tabview = {r("surface")};
+  if (t.dropdown_menu) *t.dropdown_menu = {r("surface"), r("subtle_hover"), r("text")};
 
   if (!t.font) return;  // nothing to change without a default-font entry
   FontEntry& font = *t.font;
@@ -336,10 +256,10 @@ void apply_stock_look() {
   QApplication::setPalette(brand_palette(dark));
   app->setStyleSheet(brand_style_sheet(theme_table(), dark));
   if (const FontSpec* spec = default_font_spec(theme_table()); spec && !spec->family.isEmpty()) {
-    QFont f(spec->family);
-    if (spec->size > 0) f.setPixelSize(spec->size);
-    f.setWeight(spec->weight == QLatin1String("bold") ? QFont::Bold : QFont::Normal);
-    QApplication::setFont(f);
+    // With the sans stand-in behind the family: a missing family would give the stock
+    // widgets a serif face, or under Wine one whose line height hides a field's text.
+    QApplication::setFont(family_font(spec->family, spec->size > 0 ? spec->size : 14,
+                                      spec->weight == QLatin1String("bold")));
   }
 }
 }  // namespace
@@ -348,11 +268,42 @@ void refresh_stock_look() {
   if (state().stock_look_applied) apply_stock_look();
 }
 
+namespace {
+// The kit's chevron on the stock drop-downs, so that both look alike: the style sheet
+// leaves their arrow area empty, and this paints the chevron once a box has painted itself.
+class ComboChevron : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    if (!combo || painting_) return false;
+    painting_ = true;
+    const bool done = combo->event(event);  // the box first, as the style sheet draws it
+    painting_ = false;
+    QPainter p(combo);
+    const QRectF arrow(combo->width() - 28, 0, 28, combo->height());
+    const QColor ink = combo->palette().color(combo->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                              QPalette::ButtonText);
+    paint_glyph(p, QRectF(arrow.center() - QPointF(6, 6), QSizeF(12, 12)), QStringLiteral("chev_down"), ink);
+    return done;
+  }
+
+ private:
+  bool painting_ = false;
+};
+}  // namespace
+
 void apply_brand_theme() {
   // The one unguarded step: without the base style the program does not start.
-  QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
-  if (!style) throw std::runtime_error("the Fusion widget style is missing");
-  QApplication::setStyle(style);
+  QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+  if (!fusion) throw std::runtime_error("the Fusion widget style is missing");
+  QApplication::setStyle(fusion);
+  static QPointer<ComboChevron> chevron;
+  if (!chevron) {
+    chevron = new ComboChevron(qApp);
+    qApp->installEventFilter(chevron);
+  }
   apply_brand_theme(theme_table());
   state().stock_look_applied = true;
   state().dark = resolve_dark(state().mode);
@@ -391,56 +342,77 @@ QPalette brand_palette(bool dark) {
 }
 
 QString brand_style_sheet(const ThemeTable& t, bool dark) {
-  auto col = [&](const char* kind, const char* option) {
-    return t.color(QString::fromLatin1(kind), QString::fromLatin1(option), dark);
-  };
-  auto num = [&](const char* kind, const char* option, int fallback) {
-    return QString::number(t.number(QString::fromLatin1(kind), QString::fromLatin1(option), fallback));
-  };
+  auto col = [dark](const ThemeValue& v) { return color_of(v, dark); };
+  auto num = [](int n) { return QString::number(n); };
   auto brand = [dark](const char* r) { return BRAND(r).pick(dark); };
+  const EntryTheme entry = t.entry.value_or(EntryTheme{BRAND("input"), BRAND("control_border"), BRAND("text"),
+                                                       BRAND("faint"), 4, 1});
+  const OptionMenuTheme menu = t.optionmenu.value_or(
+      OptionMenuTheme{BRAND("control"), BRAND("control"), BRAND("control_hover"), BRAND("text"), BRAND("faint"), 4});
+  const DropdownMenuTheme list =
+      t.dropdown_menu.value_or(DropdownMenuTheme{BRAND("surface"), BRAND("subtle_hover"), BRAND("text")});
+  const ButtonTheme button = t.button.value_or(ButtonTheme{BRAND("accent"), BRAND("accent_hover"), BRAND("control_border"),
+                                                           BRAND("accent_text"), accent_disabled_text(),
+                                                           accent_disabled_fill(), 4, 0});
+  const int border = std::max(1, entry.border_width);
+  // Inputs, drop-downs and buttons share one height; the sizes are of the content box.
+  const QString content_h = QString::number(CONTROL_HEIGHT - 2 * border);
   QString s;
-  // Text inputs.
+  // Text inputs; the focused one has the accent border, as Windows 11 draws its focus line.
   s += QStringLiteral(
+           "QLineEdit, QSpinBox {"
+           " min-height: %9px; max-height: %9px; padding: 0 8px; }\n"
            "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox {"
-           " background: %1; color: %2; border: %3px solid %4; border-radius: %5px; padding: 4px 6px;"
+           " background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
            " selection-background-color: %6; selection-color: %7; }\n"
+           "QPlainTextEdit, QTextEdit { padding: 4px 6px; }\n"
            "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QSpinBox:disabled { color: %8; }\n")
-           .arg(col("entry", "fg_color"), col("entry", "text_color"), num("entry", "border_width", 1),
-                col("entry", "border_color"), num("entry", "corner_radius", 4), brand("accent"),
-                brand("accent_text"), brand("faint"));
-  // Drop-downs and their lists.
+           .arg(col(entry.fg_color), col(entry.text_color), num(border), col(entry.border_color),
+                num(entry.corner_radius), brand("accent"), brand("accent_text"), brand("faint"), content_h);
+  // Drop-downs look like the kit's own: the control fill, a thin outline, the hover fill.
   s += QStringLiteral(
            "QComboBox { background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
-           " padding: 4px 8px; }\n"
+           " padding: 0 8px 0 10px; min-height: %12px; max-height: %12px; }\n"
            "QComboBox:hover { background: %6; }\n"
            "QComboBox:disabled { color: %7; }\n"
-           "QComboBox::drop-down { border: none; width: 22px; }\n"
+           "QComboBox::drop-down { border: none; width: 28px; }\n"
+
            "QComboBox QAbstractItemView, QMenu { background: %8; color: %9; border: 1px solid %10;"
            " selection-background-color: %11; selection-color: %9; outline: 0; }\n"
            "QMenu::item { padding: 5px 24px 5px 12px; border-radius: 4px; margin: 1px 4px; }\n"
            "QMenu::item:selected { background: %11; }\n"
            "QMenu::separator { height: 1px; background: %10; margin: 4px 8px; }\n")
-           .arg(col("combobox", "fg_color"), col("combobox", "text_color"), num("combobox", "border_width", 1),
-                col("combobox", "border_color"), num("combobox", "corner_radius", 4),
-                col("combobox", "button_hover_color"), col("combobox", "text_color_disabled"),
-                col("dropdown_menu", "fg_color"), col("dropdown_menu", "text_color"))
-           .arg(brand("border"), col("dropdown_menu", "hover_color"));
-  // Stock push buttons: the standard look, the default button in the accent look.
+           .arg(col(menu.fg_color), col(menu.text_color), num(border), brand("control_border"),
+                num(menu.corner_radius), col(menu.button_hover_color), col(menu.text_color_disabled),
+                col(list.fg_color), col(list.text_color))
+           .arg(brand("border"), col(list.hover_color), content_h);
+  s += QStringLiteral(
+           "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus"
+           " { border-color: %1; }\n")
+           .arg(brand("accent"));
+  // Stock push buttons: the standard look, the default button in the accent look, and the
+  // keyboard focus as an outline in the text colour.
   s += QStringLiteral(
            "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-           " padding: 5px 14px; min-height: 20px; }\n"
+           " padding: 0 14px; min-height: %13px; max-height: %13px; }\n"
            "QPushButton:hover { background: %5; }\n"
            "QPushButton:pressed { background: %6; }\n"
            "QPushButton:disabled { color: %7; }\n"
-           "QPushButton:default { background: %8; color: %9; border: %10px solid %8; }\n"
-           "QPushButton:default:hover { background: %11; border-color: %11; }\n")
-           .arg(brand("control"), brand("text"), brand("control_border"), num("button", "corner_radius", 4),
-                brand("control_hover"), brand("control_pressed"), col("button", "text_color_disabled"),
-                col("button", "fg_color"), col("button", "text_color"))
-           .arg(num("button", "border_width", 0), col("button", "hover_color"));
+           "QPushButton:default { background: %8; color: %9; border: 1px solid %8; }\n"
+           "QPushButton:default:hover { background: %10; border-color: %10; }\n"
+           "QPushButton:default:disabled { background: %11; border-color: %11; color: %12; }\n"
+           "QPushButton:focus { border-color: %2; }\n")
+           .arg(brand("control"), brand("text"), brand("control_border"), num(button.corner_radius),
+                brand("control_hover"), brand("control_pressed"), brand("faint"), col(button.fg_color),
+                col(button.text_color))
+           .arg(col(button.hover_color), col(button.fg_color_disabled), col(button.text_color_disabled), content_h);
+  const ThemeValue check_text = t.checkbox ? t.checkbox->text_color : ThemeValue(BRAND("text"));
+  const ThemeValue check_off = t.checkbox ? t.checkbox->text_color_disabled : ThemeValue(BRAND("faint"));
   s += QStringLiteral("QCheckBox, QRadioButton { color: %1; }\nQCheckBox:disabled, QRadioButton:disabled { color: %2; }\n")
-           .arg(col("checkbox", "text_color"), col("checkbox", "text_color_disabled"));
+           .arg(col(check_text), col(check_off));
   // Scroll bars: a thin handle on no track.
+  const ScrollBarTheme bar = t.scrollbar.value_or(
+      ScrollBarTheme{QStringLiteral("transparent"), BRAND("control_border"), BRAND("faint"), 4});
   s += QStringLiteral(
            "QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }\n"
            "QScrollBar:horizontal { background: transparent; height: 12px; margin: 0; }\n"
@@ -450,10 +422,10 @@ QString brand_style_sheet(const ThemeTable& t, bool dark) {
            "QScrollBar::handle:hover { background: %3; }\n"
            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-           .arg(col("scrollbar", "button_color"), num("scrollbar", "corner_radius", 4),
-                col("scrollbar", "button_hover_color"));
+           .arg(col(bar.button_color), num(bar.corner_radius), col(bar.button_hover_color));
+  const ThemeValue pane = t.tabview ? t.tabview->fg_color : ThemeValue(BRAND("surface"));
   s += QStringLiteral("QTabWidget::pane { background: %1; border: 1px solid %2; border-radius: %3px; }\n")
-           .arg(col("tabview", "fg_color"), brand("border"), num("frame", "corner_radius", 8));
+           .arg(col(pane), brand("border"), num(t.frame ? t.frame->corner_radius : 8));
   return s;
 }
 

@@ -35,8 +35,8 @@ QString _mix(const QString& a, const QString& b, double t);
 enum class AppearanceMode { Light, Dark, System };
 
 // "light", "dark" or "system" (anything else counts as "dark", the default setting). In
-// the system mode the look follows a switch of the system's setting by itself (it is read
-// again every half second once the application exists).
+// the system mode the look follows a switch of the system's setting by itself, when the
+// system tells its programs of the change.
 void set_appearance_mode(const QString& mode);
 AppearanceMode appearance_mode();
 // Resolves the system-following mode anew (call when the system may have switched);
@@ -72,19 +72,99 @@ struct FontEntry {
   QMap<QString, FontSpec> platforms;
 };
 
-struct ThemeTable {
-  // widget kind -> option -> value
-  QMap<QString, QMap<QString, ThemeValue>> kinds;
-  std::optional<FontEntry> font;
-
-  // The option's value; nullopt when the kind or option is missing.
-  std::optional<ThemeValue> value(const QString& kind, const QString& option) const;
-  // A colour option resolved for the appearance (a pair gives its element, a text stays);
-  // empty when missing or not a colour.
-  QString color(const QString& kind, const QString& option, bool dark) const;
-  // A number option; `fallback` when missing or not a number.
-  int number(const QString& kind, const QString& option, int fallback = 0) const;
+// The defaults of each kind of control, read when a control is built without the option.
+// Every kind and option has a name of its own, so a misspelt one does not compile.
+struct WindowTheme {
+  ThemeValue fg_color;
 };
+struct FrameTheme {
+  ThemeValue fg_color, top_fg_color, border_color;
+  int corner_radius = 0, border_width = 0;
+};
+struct ButtonTheme {
+  ThemeValue fg_color, hover_color, border_color, text_color, text_color_disabled;
+  // Disabled, the accent fill gives way to a neutral one, as on Windows 11.
+  ThemeValue fg_color_disabled;
+  int corner_radius = 0, border_width = 0;
+};
+struct LabelTheme {
+  ThemeValue fg_color, text_color;
+  int corner_radius = 0;
+};
+struct CheckBoxTheme {
+  ThemeValue fg_color, hover_color, border_color, checkmark_color, text_color, text_color_disabled;
+  int corner_radius = 0, border_width = 0;
+};
+struct RadioButtonTheme {
+  ThemeValue fg_color, hover_color, border_color, text_color, text_color_disabled;
+  int border_width_unchecked = 0, border_width_checked = 0;
+};
+struct SwitchTheme {
+  ThemeValue progress_color, button_color, button_hover_color, fg_color;
+};
+struct EntryTheme {
+  ThemeValue fg_color, border_color, text_color, placeholder_text_color;
+  int corner_radius = 0, border_width = 0;
+};
+struct ComboBoxTheme {
+  ThemeValue fg_color, border_color, button_color, button_hover_color, text_color, text_color_disabled;
+  int corner_radius = 0, border_width = 0;
+};
+struct OptionMenuTheme {
+  ThemeValue fg_color, button_color, button_hover_color, text_color, text_color_disabled;
+  int corner_radius = 0;
+};
+struct SegmentedButtonTheme {
+  ThemeValue fg_color, selected_color, selected_hover_color, unselected_color, unselected_hover_color, text_color;
+  int corner_radius = 0;
+};
+struct ScrollBarTheme {
+  ThemeValue fg_color, button_color, button_hover_color;
+  int corner_radius = 0;
+};
+struct ScrollableFrameTheme {
+  ThemeValue label_fg_color;
+};
+struct TextBoxTheme {
+  ThemeValue fg_color, border_color, text_color, scrollbar_button_color, scrollbar_button_hover_color;
+  int corner_radius = 0, border_width = 0;
+};
+struct TabViewTheme {
+  ThemeValue fg_color;
+};
+struct DropdownMenuTheme {
+  ThemeValue fg_color, hover_color, text_color;
+};
+
+// A kind the table lacks stays without an entry when the brand is written.
+struct ThemeTable {
+  std::optional<WindowTheme> main_window, toplevel;
+  std::optional<FrameTheme> frame;
+  std::optional<ButtonTheme> button;
+  std::optional<LabelTheme> label;
+  std::optional<CheckBoxTheme> checkbox;
+  std::optional<RadioButtonTheme> radiobutton;
+  std::optional<SwitchTheme> switch_;
+  std::optional<EntryTheme> entry;
+  std::optional<ComboBoxTheme> combobox;
+  std::optional<OptionMenuTheme> optionmenu;
+  std::optional<SegmentedButtonTheme> segmented_button;
+  std::optional<ScrollBarTheme> scrollbar;
+  std::optional<ScrollableFrameTheme> scrollable_frame;
+  std::optional<TextBoxTheme> textbox;
+  std::optional<TabViewTheme> tabview;
+  std::optional<DropdownMenuTheme> dropdown_menu;
+  std::optional<FontEntry> font;
+};
+
+// A colour option resolved for the appearance (a pair gives its element, a text stays).
+QString color_of(const ThemeValue& v, bool dark);
+
+// The height of every single-line control (inputs, drop-downs, buttons), in pixels at 100 %.
+inline constexpr int CONTROL_HEIGHT = 32;
+// Windows 11's disabled accent button over the window colour: a neutral fill, light text.
+ColorPair accent_disabled_fill();
+ColorPair accent_disabled_text();
 
 // The base look that the brand palette is written over: every kind the kit knows, with
 // neutral blue defaults, and the default font per platform.

@@ -75,14 +75,39 @@ const FontFamilies& _font_families() {
 }
 
 namespace {
+// The faces that stand in where a role's family is missing: Segoe UI on Windows, DejaVu
+// Sans on Linux and in the test prefixes of Wine (whose own Tahoma renders without its bold
+// face), Tahoma under a bare Wine. Without them Qt falls back to the first
+// face it finds, often a serif one. Asked of the font database itself (what is really
+// there), once it can answer.
+QString first_present(std::initializer_list<const char*> candidates) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  const QStringList all = QFontDatabase::families();
+  for (const char* c : candidates)
+    if (all.contains(QString::fromLatin1(c))) return QString::fromLatin1(c);
+  return {};
+}
+
+const QString& stand_in(bool mono) {
+  static QString sans, fixed;
+  QString& s = mono ? fixed : sans;
+  if (s.isEmpty())
+    s = mono ? first_present({"Cascadia Mono", "Consolas", "DejaVu Sans Mono", "Liberation Mono", "Courier New"})
+             : first_present({"Segoe UI", "DejaVu Sans", "Noto Sans", "Liberation Sans", "Arial", "Tahoma"});
+  return s;
+}
+
 QFont make_font(const QString& family, int pixels, bool bold, bool mono = false) {
   QFont f(family);
+  if (const QString& other = stand_in(mono); !other.isEmpty() && other != family) f.setFamilies({family, other});
   f.setStyleHint(mono ? QFont::Monospace : QFont::SansSerif);  // stands in where the family is missing
   f.setPixelSize(pixels);
   f.setWeight(bold ? QFont::Bold : QFont::Normal);
   return f;
 }
 }  // namespace
+
+QFont family_font(const QString& family, int pixels, bool bold) { return make_font(family, pixels, bold); }
 
 QFont FONT(const QString& role, int size, bool mono) {
   TypeRole entry = TYPE_RAMP()[1];  // body

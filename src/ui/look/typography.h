@@ -9,6 +9,10 @@
 #include <array>
 #include <optional>
 
+class QPainter;
+class QRectF;
+class QColor;
+
 namespace kelmarin {
 
 struct TypeRole {
@@ -37,6 +41,8 @@ FontFamilies choose_font_families(const QSet<QString>& installed);
 // A font of a ramp role (an unknown role is body); `size` (pixels) replaces the ramp size
 // when not 0; `mono` gives the monospaced family.
 QFont FONT(const QString& role = QStringLiteral("body"), int size = 0, bool mono = false);
+// A font of `family` with the sans face that stands in where the family is missing.
+QFont family_font(const QString& family, int pixels, bool bold = false);
 // A font for stock widgets, always from the text family, in points.
 QFont tk_font(int points = 10, bool strong = false);
 // Makes the text family the family of the default font (theme table and application).
@@ -64,6 +70,11 @@ Glyph glyph(const QString& key);
 // The font to draw a glyph in at `pixels`: its icon font, or for a fallback character the
 // text family followed by symbol and emoji families that carry such characters.
 QFont glyph_font(const Glyph& g, int pixels);
+
+// Draws the icon `key` into `box` in `ink`: the icon font's character where that font is
+// installed, else a line drawing of our own (the fallback character for a key without one).
+void paint_glyph(QPainter& p, const QRectF& box, const QString& key, const QColor& ink);
+bool has_glyph_drawing(const QString& key);
 
 // For tests: replaces the installed families (nullopt asks the font database again), and
 // forgets the role families and icon font chosen so far.

@@ -175,7 +175,7 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   cmd_grid->setColumnStretch(6, 1);
 
   btn_add = new CommandButton(cmd_bar, QStringLiteral("add"), T(QStringLiteral("cmd_new")),
-                              guarded([this] { parts_.own_connections->new_connection(); }), QStringLiteral("accent"),
+                              guarded([this] { parts_.own_connections->new_connection(); }), ButtonKind::Accent,
                               QStringLiteral("tip_cmd_new"));
   place(cmd_grid, btn_add, 0, 0, {}, Pad(0, 6));
   QWidget* chain = btn_add;
@@ -195,7 +195,7 @@ void BrenvikApp::build_command_bar(QWidget* parent) {
   int column = 1;
   for (const Command& c : commands) {
     auto* b = new CommandButton(cmd_bar, QString::fromLatin1(c.icon), T(QString::fromLatin1(c.text)), guarded(c.run),
-                                QStringLiteral("subtle"), QString::fromLatin1(c.tip));
+                                ButtonKind::Subtle, QString::fromLatin1(c.tip));
     place(cmd_grid, b, 0, column++, {}, Pad(0, 2));
     setTabOrder(chain, b);
     chain = b;

@@ -25,7 +25,9 @@ ConnectionList::ConnectionList(WindowServices& services)
     : ShellPart(services), tree_model_(std::make_unique<ConnectionTreeModel>()) {}
 
 ConnectionList::~ConnectionList() {
-  // The view may outlive this part (a test swapping parts): it must not keep our model.
+  // The view may outlive this part (the window's widgets go after its parts): it must
+  // neither call back nor keep showing our model.
+  QObject::disconnect(selection_link_);
   if (tree_) tree_->setModel(nullptr);
 }
 
@@ -61,7 +63,9 @@ void ConnectionList::ensure_view() {
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree->setAllColumnsShowFocus(true);
   tree->setModel(tree_model_.get());
-  tree_model_->set_icon_source([tree](const QString& name) { return tree_icon(tree, name); });
+  tree_model_->set_icon_source([view = QPointer<QTreeView>(tree)](const QString& name) {
+    return view ? tree_icon(view, name) : QPixmap();
+  });
   QHeaderView* head = tree->header();
   head->setStretchLastSection(false);
   head->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -77,7 +81,9 @@ void ConnectionList::ensure_view() {
   }
   card_->layout()->addWidget(tree);
   tree->show();  // the card may be on screen already; a layout alone shows it only later
-  QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [this] { on_select(); });
+  QObject::disconnect(selection_link_);
+  selection_link_ =
+      QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [this] { on_select(); });
   tree_ = tree;
 }
 
@@ -165,8 +171,7 @@ void ConnectionList::on_select() {
   if (sel.isEmpty()) return;
   const ListRow* r = tree_model_->row_at(sel.first());
   if (!r || !r->mapped()) return;
-  const std::optional<QString> lid =
-      r->lid ? r->lid : default_lid(ProfileIndex(services_.store().profiles()).find(r->cid));
+  const std::optional<QString> lid = r->lid ? r->lid : default_lid(services_.store().find_profile(r->cid));
   if (current_id_ == r->cid && current_lid_ == lid) return;
   current_id_ = r->cid;
   current_lid_ = lid;

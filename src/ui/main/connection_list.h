@@ -97,6 +97,7 @@ class ConnectionList : public ShellPart {
   std::unique_ptr<ConnectionTreeModel> tree_model_;
   QPointer<QWidget> card_;
   QPointer<QTreeView> tree_;
+  QMetaObject::Connection selection_link_;
   QSet<QString> open_iids_;
   bool was_searching_ = false;
   bool rebuilding_ = false;  // selection signals of a rebuild are not the user's

@@ -4,6 +4,7 @@
 #include "app/text_util.h"
 #include "app/texts.h"
 #include "launch/sap_command.h"
+#include "ui/main/search_match.h"
 
 #include <exception>
 
@@ -39,7 +40,16 @@ void ConnectionModel::put_entry(ConnectionEntry entry) {
 QString connection_search_text(const QString& name, const QString& sid, const QString& server,
                                const QStringList& folder_labels) {
   const QChar sp = QLatin1Char(' ');
-  return (name + sp + sid + sp + server + sp + folder_labels.join(sp)).toLower();
+  QString text;
+  qsizetype size = name.size() + sid.size() + server.size() + 3;
+  for (const QString& l : folder_labels) size += l.size() + 1;
+  text.reserve(size);
+  text.append(name).append(sp).append(sid).append(sp).append(server).append(sp);
+  for (qsizetype i = 0; i < folder_labels.size(); ++i) {
+    if (i) text.append(sp);
+    text.append(folder_labels[i]);
+  }
+  return search_lower(std::move(text));
 }
 
 ConnectionEntry own_connection_entry(const QString& id, const Json& record) {

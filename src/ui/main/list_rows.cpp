@@ -11,10 +11,23 @@
 
 namespace kelmarin {
 
+namespace {
+
+// The position of a colour mark among the eight, or -1 for anything that is no mark name.
+int mark_index(const Json* mark) {
+  if (!mark || !mark->is_string()) return -1;
+  const std::string& name = mark->get_ref<const std::string&>();
+  const auto& marks = mark_colors();
+  for (size_t i = 0; i < marks.size(); ++i)
+    if (marks[i].name == QLatin1String(name.data(), static_cast<qsizetype>(name.size()))) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
 QString colour_tag(const Json* mark) {
-  if (!mark || !mark->is_string()) return {};
-  const QString name = rec::as_text(*mark);
-  return mark_swatch(name).isEmpty() ? QString() : QStringLiteral("col_") + name;
+  const int i = mark_index(mark);
+  return i < 0 ? QString() : QStringLiteral("col_") + mark_colors()[static_cast<size_t>(i)].name;
 }
 
 namespace {
@@ -35,15 +48,21 @@ class Builder {
     out_.total = static_cast<int>(model.entries.size());
 
     // Matches, in model order.
+    // Each connection's profile and match are looked up once; rows then go by position.
     matches_.resize(model.entries.size());
+    profiles_.resize(model.entries.size());
     for (size_t k = 0; k < model.entries.size(); ++k) {
       const ConnectionEntry& e = model.entries[k];
-      matches_[k] = match_connection(e, profile_logins(in_.profile_index.find(e.id)), in_.tokens);
+      profiles_[k] = in_.profile_index.find(e.id);
+      matches_[k] = match_connection(e, profile_logins(profiles_[k]), in_.tokens);
       if (!matches_[k]) continue;
       ++out_.matching;
       if (matches_[k]->partial()) out_.partial.insert(e.id);
     }
-    out_.rows.reserve(model.entries.size() * 2 + model.folder_order.size() + 16);
+    const size_t expected = model.entries.size() * 2 + model.folder_order.size() + 16;
+    out_.rows.reserve(expected);
+    out_.by_id.reserve(static_cast<qsizetype>(expected));
+    out_.iid_map.reserve(expected);
 
     add_favourites();
     if (!out_.searching) add_recent();
@@ -59,9 +78,7 @@ class Builder {
   }
 
  private:
-  const std::optional<Match>& match_of(const QString& cid) const {
-    return matches_[static_cast<size_t>(in_.model.index.value(cid))];
-  }
+  size_t position(const QString& cid) const { return static_cast<size_t>(in_.model.index.value(cid)); }
 
   // Appends a row under `parent` (-1: the root). A row id met again keeps its first row:
   // -1 comes back and the caller skips the row and what would hang below it.
@@ -90,22 +107,16 @@ class Builder {
   }
 
   void add_favourites() {
-    std::vector<const ConnectionEntry*> favs;
-    for (size_t k = 0; k < in_.model.entries.size(); ++k) {
-      const ConnectionEntry& e = in_.model.entries[k];
-      if (!matches_[k]) continue;
-      const Json* p = in_.profile_index.find(e.id);
-      if (p && rec::flag(*p, "favorite")) favs.push_back(&e);
-    }
-    if (favs.empty()) return;
-    std::vector<std::pair<QString, const ConnectionEntry*>> keyed;
-    keyed.reserve(favs.size());
-    for (const ConnectionEntry* e : favs) keyed.emplace_back(e->name.toLower(), e);
+    std::vector<std::pair<QString, size_t>> keyed;
+    for (size_t k = 0; k < in_.model.entries.size(); ++k)
+      if (matches_[k] && profiles_[k] && rec::flag(*profiles_[k], "favorite"))
+        keyed.emplace_back(in_.model.entries[k].name.toLower(), k);
+    if (keyed.empty()) return;
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const int group = add_group(RowKind::FavGroup, QStringLiteral("G|FAV"), QStringLiteral("fav_group"),
                                 QStringLiteral("star"));
-    for (const auto& [name, e] : keyed)
-      insert_conn(group, RowKind::Favorite, QStringLiteral("V|") + e->id, *e, *match_of(e->id), {});
+    for (const auto& [name, k] : keyed)
+      insert_conn(group, RowKind::Favorite, QStringLiteral("V|") + in_.model.entries[k].id, k, {});
   }
 
   void add_recent() {
@@ -114,8 +125,9 @@ class Builder {
     const int group = add_group(RowKind::RecentGroup, QStringLiteral("G|REC"), QStringLiteral("recent_group"),
                                 QStringLiteral("clock"));
     for (const RecentLogin& r : recent) {
-      const ConnectionEntry& e = *in_.model.find(r.cid);
-      const Json* p = in_.profile_index.find(r.cid);
+      const size_t k = position(r.cid);
+      const ConnectionEntry& e = in_.model.entries[k];
+      const Json* p = profiles_[k];
       const QString lid = rec::text(*r.login, "id");
       const QString client = rec::text(*r.login, "client");
       const QString user = rec::text(*r.login, "user");
@@ -126,9 +138,7 @@ class Builder {
                  (client.isEmpty() ? QStringLiteral("---") : client) + QStringLiteral(" / ") +
                  (user.isEmpty() ? QStringLiteral("?") : user);
       row.icon = QStringLiteral("system");
-      row.tags = {QStringLiteral("recent")};
-      if (e.is_custom()) row.tags << QStringLiteral("custom");
-      if (const QString c = colour_tag(p ? rec::find(*p, "color") : nullptr); !c.isEmpty()) row.tags << c;
+      row.tags = tags(Recent, e.is_custom(), false, mark_index(p ? rec::find(*p, "color") : nullptr));
       row.values = {QString(), e.sid, client, user};
       row.cid = r.cid;
       row.lid = lid;
@@ -142,7 +152,7 @@ class Builder {
     if (out_.searching) {
       for (auto it = in_.model.folder_items.cbegin(); it != in_.model.folder_items.cend(); ++it) {
         const bool any = std::any_of(it.value().ids.cbegin(), it.value().ids.cend(),
-                                     [this](const QString& cid) { return match_of(cid).has_value(); });
+                                     [this](const QString& cid) { return matches_[position(cid)].has_value(); });
         if (!any) continue;
         for (qsizetype k = 1; k <= it.key().size(); ++k) active.insert(it.key().first(k));
       }
@@ -157,9 +167,7 @@ class Builder {
       f.kind = RowKind::Folder;
       f.text = path == no_folder_path() ? other : path.last();
       f.icon = QStringLiteral("folder");
-      f.tags = {QStringLiteral("folder")};
-      if (colours)
-        if (const QString c = colour_tag(rec::find(*colours, to_std(key))); !c.isEmpty()) f.tags << c;
+      f.tags = tags(Folder, false, false, colours ? mark_index(rec::find(*colours, to_std(key))) : -1);
       f.open = out_.searching || in_.open_iids.contains(f.id);
       f.folder = path;
       int parent = -1;
@@ -170,37 +178,39 @@ class Builder {
       const auto members = in_.model.folder_items.constFind(path);
       if (members == in_.model.folder_items.cend()) continue;
       for (const QString& cid : members->ids) {
-        const std::optional<Match>& m = match_of(cid);
-        if (!m) continue;
-        insert_conn(row, RowKind::Connection, QStringLiteral("C|") + key + QLatin1Char('|') + cid,
-                    *in_.model.find(cid), *m, path);
+        const size_t k = position(cid);
+        if (!matches_[k]) continue;
+        insert_conn(row, RowKind::Connection, QStringLiteral("C|") + key + QLatin1Char('|') + cid, k, path);
       }
     }
   }
 
-  void insert_conn(int parent, RowKind kind, const QString& iid, const ConnectionEntry& c, const Match& match,
-                   const FolderPath& folder) {
-    const Json* p = in_.profile_index.find(c.id);
+  void insert_conn(int parent, RowKind kind, const QString& iid, size_t k, const FolderPath& folder) {
+    const ConnectionEntry& c = in_.model.entries[k];
+    const Match& match = *matches_[k];
+    const Json* p = profiles_[k];
     const bool fav = p && rec::flag(*p, "favorite");
     const Json& logins = profile_logins(p);
     const std::optional<QString> dl = default_lid(p);
     const Json* def = dl ? find_login(p, *dl) : nullptr;
     const qsizetype n = static_cast<qsizetype>(logins.size());
     const QString suffix = n >= 2 ? QStringLiteral(" (+%1)").arg(n - 1) : QString();
-    const QString colour = colour_tag(p ? rec::find(*p, "color") : nullptr);
+    const int mark = mark_index(p ? rec::find(*p, "color") : nullptr);
 
     ListRow row;
     row.id = iid;
     row.kind = kind;
     row.text = c.name.isEmpty() ? unnamed_ : c.name;
     row.icon = QStringLiteral("system");
-    row.tags = {QStringLiteral("conn")};
-    if (c.is_custom()) row.tags << QStringLiteral("custom");
-    if (fav) row.tags << QStringLiteral("fav");
-    if (!colour.isEmpty()) row.tags << colour;
+    row.tags = tags(Conn, c.is_custom(), fav, mark);
     row.open = (out_.searching && match.partial()) || in_.open_iids.contains(iid);
-    row.values = {fav ? kStarOn : kStarOff, c.sid, (def ? rec::text(*def, "client") : QString()) + suffix,
-                  def ? rec::text(*def, "user") : QString()};
+    row.values[ColFav] = fav ? kStarOn : kStarOff;
+    row.values[ColSid] = c.sid;
+    if (def) {
+      row.values[ColClient] = rec::text(*def, "client");
+      row.values[ColUser] = rec::text(*def, "user");
+    }
+    if (!suffix.isEmpty()) row.values[ColClient] += suffix;
     row.cid = c.id;
     row.folder = folder;
     const int at = add(std::move(row), parent);
@@ -215,8 +225,7 @@ class Builder {
       pr.text = login_label(l);
       if (dl && lid == *dl) pr.text += default_mark_;
       pr.icon = QStringLiteral("person");
-      pr.tags = {QStringLiteral("login")};
-      if (!colour.isEmpty()) pr.tags << colour;
+      pr.tags = tags(Login, false, false, mark);
       pr.values = {QString(), QString(), rec::text(l, "client"), rec::text(l, "user")};
       pr.cid = c.id;
       pr.lid = lid;
@@ -225,9 +234,25 @@ class Builder {
     }
   }
 
+  // Rows share their tag lists: the few combinations are made once per rebuild.
+  enum First { Conn, Recent, Login, Folder, FirstCount };
+  const QStringList& tags(First first, bool custom, bool fav, int mark) {
+    static const char* const names[] = {"conn", "recent", "login", "folder"};
+    QStringList& slot = tag_cache_[((first * 2 + custom) * 2 + fav) * 9 + (mark + 1)];
+    if (slot.isEmpty()) {
+      slot << QString::fromLatin1(names[first]);
+      if (custom) slot << QStringLiteral("custom");
+      if (fav) slot << QStringLiteral("fav");
+      if (mark >= 0) slot << QStringLiteral("col_") + mark_colors()[static_cast<size_t>(mark)].name;
+    }
+    return slot;
+  }
+
   const ListInputs& in_;
   ListRows out_;
+  std::array<QStringList, FirstCount * 2 * 2 * 9> tag_cache_;
   std::vector<std::optional<Match>> matches_;
+  std::vector<const Json*> profiles_;
   QString unnamed_;
   QString default_mark_;
 };

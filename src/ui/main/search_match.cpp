@@ -5,8 +5,24 @@
 
 namespace kelmarin {
 
+QString search_lower(QString text) {
+  const QChar* c = text.constData();
+  const qsizetype n = text.size();
+  bool upper = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = c[i].unicode();
+    if (u >= 0x80) return text.toLower();
+    upper = upper || (u >= 'A' && u <= 'Z');
+  }
+  if (!upper) return text;
+  char16_t* w = reinterpret_cast<char16_t*>(text.data());
+  for (qsizetype i = 0; i < n; ++i)
+    if (w[i] >= 'A' && w[i] <= 'Z') w[i] = static_cast<char16_t>(w[i] + ('a' - 'A'));
+  return text;
+}
+
 QStringList search_tokens(const QString& text) {
-  const QString lower = strip_ws(text).toLower();
+  const QString lower = search_lower(strip_ws(text));
   QStringList out;
   qsizetype start = -1;
   for (qsizetype i = 0; i <= lower.size(); ++i) {
@@ -38,7 +54,7 @@ std::optional<Match> match_connection(const ConnectionEntry& entry, const Json& 
   // The login's own part is lowered on its own: the connection's part already is, and
   // lower-casing works character by character.
   for (const Json& l : logins) {
-    const QString own = (rec::text(l, "client") + sp + rec::text(l, "user") + sp + rec::text(l, "language")).toLower();
+    const QString own = search_lower(rec::text(l, "client") + sp + rec::text(l, "user") + sp + rec::text(l, "language"));
     if (holds_all(entry.search_text + sp + own, tokens)) m.logins.insert(rec::text(l, "id"));
   }
   if (m.logins.isEmpty()) return std::nullopt;

@@ -12,6 +12,10 @@ namespace kelmarin {
 
 struct ConnectionEntry;
 
+// `text` lower-cased as QString::toLower does, with a quick path for plain ASCII text,
+// which is what nearly every connection's name, system id and server are.
+QString search_lower(QString text);
+
 // The words of a search text: white space around it removed, lower-cased the same way
 // in every locale, split at runs of white space. No words: no search.
 QStringList search_tokens(const QString& text);

@@ -20,7 +20,7 @@ void StatusLine::set_status(const QString& text, bool error) {
 void StatusLine::show() {
   if (!label_) return;
   label_->set_text(text_);
-  label_->set_text_color(role(error_ ? "danger" : "muted"));
+  label_->set_text_color(error_ ? role("danger") : role("muted"));
   label_->setAccessibleName(text_);
 }
 

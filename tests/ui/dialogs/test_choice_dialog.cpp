@@ -73,8 +73,8 @@ TEST_F(DialogTest, ButtonsInListOrderFocusOnTheFirstPrimaryMessageDescribesIt) {
   EXPECT_EQ(QApplication::focusWidget(), vpn);
   EXPECT_LT(vpn->mapTo(d, QPoint()).x(), anyway->mapTo(d, QPoint()).x());
   EXPECT_LT(anyway->mapTo(d, QPoint()).x(), cancel->mapTo(d, QPoint()).x());
-  EXPECT_EQ(vpn->option("fg_color"), anyway->option("fg_color")) << "both primary";
-  EXPECT_NE(vpn->option("fg_color"), cancel->option("fg_color"));
+  EXPECT_EQ(vpn->look().fg_color, anyway->look().fg_color) << "both primary";
+  EXPECT_NE(vpn->look().fg_color, cancel->look().fg_color);
   EXPECT_EQ(d->windowTitle(), "Kelmarin");
   EXPECT_EQ(d->accessibleDescription(), message);
   // The message wraps at 470 and the window grows in height for it.

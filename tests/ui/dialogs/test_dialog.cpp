@@ -108,7 +108,7 @@ TEST_F(DialogTest, FooterButtonsStandInCallOrderAndTheLeftGroupAtTheLeftEdge) {
   QCoreApplication::processEvents();
   EXPECT_GT(long_text->width(), 96) << "a text wider than the rule widens the button";
   // The accent look only for the primary button.
-  EXPECT_NE(eleven->option("fg_color"), one->option("fg_color"));
+  EXPECT_NE(eleven->look().fg_color, one->look().fg_color);
   d->destroy_window();
 }
 

@@ -38,7 +38,7 @@ class ButtonsTest : public ::testing::Test {
     set_manual_clock_for_testing(false);
   }
 
-  PushButton* make(const QString& kind, std::function<void()> cmd = {}) {
+  PushButton* make(ButtonKind kind, Command cmd = {}) {
     PushButton* b = button(window.get(), QStringLiteral("Connect"), std::move(cmd), kind);
     b->move(20, 20);
     b->show();
@@ -76,7 +76,7 @@ class ButtonsTest : public ::testing::Test {
 };
 
 TEST_F(ButtonsTest, HoverFadesInFiveFramesFromFillToHover) {
-  PushButton* b = make(QStringLiteral("standard"));
+  PushButton* b = make(ButtonKind::Standard);
   enter(b);
   const QString from = on_screen("control"), to = on_screen("control_hover");
   const std::vector<QString> expected = {_mix(from, to, 0.2), _mix(from, to, 0.4), _mix(from, to, 0.6),
@@ -88,7 +88,7 @@ TEST_F(ButtonsTest, HoverFadesInFiveFramesFromFillToHover) {
 }
 
 TEST_F(ButtonsTest, LeavingMidFadeTurnsBackFromTheLastFrame) {
-  PushButton* b = make(QStringLiteral("standard"));
+  PushButton* b = make(ButtonKind::Standard);
   enter(b);
   advance_clock_for_testing(20);  // frames 1 and 2 painted
   const QString from = on_screen("control"), to = on_screen("control_hover");
@@ -101,7 +101,7 @@ TEST_F(ButtonsTest, LeavingMidFadeTurnsBackFromTheLastFrame) {
 }
 
 TEST_F(ButtonsTest, SubtleButtonFadesFromWhatLiesBehindIt) {
-  PushButton* b = make(QStringLiteral("subtle"));
+  PushButton* b = make(ButtonKind::Subtle);
   EXPECT_EQ(b->face_color(), std::nullopt);  // at rest it shows its parent
   enter(b);
   EXPECT_EQ(b->face(), _mix(on_screen("surface"), on_screen("subtle_hover"), 0.2));
@@ -112,33 +112,33 @@ TEST_F(ButtonsTest, SubtleButtonFadesFromWhatLiesBehindIt) {
 
 TEST_F(ButtonsTest, PressShowsPressedColourAndReleaseFadesOnceCommandRan) {
   struct Case {
-    const char* kind;
+    ButtonKind kind;
     const char* pressed;
     const char* hover;
   };
-  for (const Case& c : {Case{"accent", "accent_pressed", "accent_hover"},
-                        Case{"standard", "control_pressed", "control_hover"},
-                        Case{"subtle", "subtle_pressed", "subtle_hover"}}) {
-    SCOPED_TRACE(c.kind);
+  for (const Case& c : {Case{ButtonKind::Accent, "accent_pressed", "accent_hover"},
+                        Case{ButtonKind::Standard, "control_pressed", "control_hover"},
+                        Case{ButtonKind::Subtle, "subtle_pressed", "subtle_hover"}}) {
+    SCOPED_TRACE(c.pressed);
     int runs = 0;
-    PushButton* b = make(QString::fromLatin1(c.kind), [&] { ++runs; });
+    PushButton* b = make(c.kind, [&] { ++runs; });
     const QPoint local = b->rect().center();
     QCursor::setPos(b->mapToGlobal(local));
     QTest::mousePress(b, Qt::LeftButton, {}, local);
-    EXPECT_EQ(b->face(), on_screen(c.pressed));
+    EXPECT_EQ(b->face(), QString(BRAND(c.pressed).light));
     EXPECT_EQ(runs, 0);  // never on the press
     QTest::mouseRelease(b, Qt::LeftButton, {}, local);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(b->face(), _mix(on_screen(c.pressed), on_screen(c.hover), 0.2));
+    EXPECT_EQ(b->face(), _mix(QString(BRAND(c.pressed).light), QString(BRAND(c.hover).light), 0.2));
     advance_clock_for_testing(100);
-    EXPECT_EQ(b->face(), on_screen(c.hover));
+    EXPECT_EQ(b->face(), QString(BRAND(c.hover).light));
     delete b;
   }
 }
 
 TEST_F(ButtonsTest, ReleaseOutsideFadesToRestAndRunsNothing) {
   int runs = 0;
-  PushButton* b = make(QStringLiteral("standard"), [&] { ++runs; });
+  PushButton* b = make(ButtonKind::Standard, [&] { ++runs; });
   QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
   QCursor::setPos(window->mapToGlobal(QPoint(390, 190)));
   QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(300, 150));
@@ -148,7 +148,7 @@ TEST_F(ButtonsTest, ReleaseOutsideFadesToRestAndRunsNothing) {
 }
 
 TEST_F(ButtonsTest, SettleCheckReturnsToRestOnlyWhenThePointerHasGone) {
-  PushButton* held = make(QStringLiteral("standard"));
+  PushButton* held = make(ButtonKind::Standard);
   QCursor::setPos(centre(held));
   QTest::mousePress(held, Qt::LeftButton, {}, held->rect().center());
   advance_clock_for_testing(FX_SETTLE_MS + 100);
@@ -166,7 +166,7 @@ TEST_F(ButtonsTest, SettleCheckReturnsToRestOnlyWhenThePointerHasGone) {
 
 TEST_F(ButtonsTest, DisabledButtonNeitherFadesNorRuns) {
   int runs = 0;
-  PushButton* b = make(QStringLiteral("standard"), [&] { ++runs; });
+  PushButton* b = make(ButtonKind::Standard, [&] { ++runs; });
   b->setEnabled(false);
   enter(b);
   QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
@@ -177,8 +177,8 @@ TEST_F(ButtonsTest, DisabledButtonNeitherFadesNorRuns) {
 }
 
 TEST_F(ButtonsTest, MovingOntoANeighbourFadesTheFirstBack) {
-  PushButton* a = make(QStringLiteral("standard"));
-  PushButton* b = make(QStringLiteral("standard"));
+  PushButton* a = make(ButtonKind::Standard);
+  PushButton* b = make(ButtonKind::Standard);
   b->move(a->geometry().right() + 1, a->y());
   enter(a);
   advance_clock_for_testing(100);
@@ -188,7 +188,7 @@ TEST_F(ButtonsTest, MovingOntoANeighbourFadesTheFirstBack) {
 }
 
 TEST_F(ButtonsTest, FadesStopWithTheButton) {
-  PushButton* b = make(QStringLiteral("standard"));
+  PushButton* b = make(ButtonKind::Standard);
   enter(b);
   QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
   delete b;  // a fade step and a settle check are pending
@@ -204,7 +204,7 @@ bool g_token_alive_after_delete = false;
 TEST_F(ButtonsTest, CommandThatDeletesItsButtonKeepsRunningSafely) {
   auto token = std::make_shared<int>(1);
   g_token = token;
-  g_victim = make(QStringLiteral("standard"), [token] {
+  g_victim = make(ButtonKind::Standard, [token] {
     delete g_victim;  // an owner torn down by the button's own command
     g_token_alive_after_delete = !g_token.expired();
   });
@@ -215,7 +215,7 @@ TEST_F(ButtonsTest, CommandThatDeletesItsButtonKeepsRunningSafely) {
 }
 
 TEST_F(ButtonsTest, EffectIsDetachedBeforeTheButtonIsTornDown) {
-  PushButton* b = make(QStringLiteral("standard"));
+  PushButton* b = make(ButtonKind::Standard);
   QCursor::setPos(centre(b));
   QTest::mouseMove(window.get(), b->geometry().center());
   QApplication::processEvents();
@@ -230,7 +230,7 @@ TEST_F(ButtonsTest, EffectIsDetachedBeforeTheButtonIsTornDown) {
 
 TEST_F(ButtonsTest, DisabledByItsOwnCommandRestsInItsFill) {
   PushButton* b = nullptr;
-  b = make(QStringLiteral("standard"), [&] { b->setEnabled(false); });
+  b = make(ButtonKind::Standard, [&] { b->setEnabled(false); });
   QCursor::setPos(centre(b));
   QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   advance_clock_for_testing(200);
@@ -239,7 +239,7 @@ TEST_F(ButtonsTest, DisabledByItsOwnCommandRestsInItsFill) {
 }
 
 TEST_F(ButtonsTest, AppearanceChangeRedrawsInConfiguredColoursAndNextFadeStartsFromLastPaint) {
-  PushButton* b = make(QStringLiteral("standard"));
+  PushButton* b = make(ButtonKind::Standard);
   enter(b);
   advance_clock_for_testing(100);
   set_appearance_mode(QStringLiteral("dark"));
@@ -249,25 +249,21 @@ TEST_F(ButtonsTest, AppearanceChangeRedrawsInConfiguredColoursAndNextFadeStartsF
   EXPECT_EQ(b->face(), _mix(on_screen("control_hover"), BRAND("control").dark, 0.2));
 }
 
-TEST_F(ButtonsTest, FactoryStylesAndRefusedOptions) {
-  PushButton* accent = button(window.get(), QStringLiteral("OK"), {}, QStringLiteral("accent"));
-  EXPECT_EQ(accent->option(QStringLiteral("fg_color")), role("accent"));
-  EXPECT_EQ(accent->option(QStringLiteral("text_color")), role("accent_text"));
-  PushButton* custom = button(window.get(), QStringLiteral("OK"), {}, QStringLiteral("standard"), 96, 32,
-                              {{QStringLiteral("fg_color"), role("danger")}});
-  EXPECT_EQ(custom->option(QStringLiteral("fg_color")), role("danger"));
-  EXPECT_EQ(custom->option(QStringLiteral("border_width")), ThemeValue(1));
+TEST_F(ButtonsTest, FactoryStyles) {
+  PushButton* accent = button(window.get(), QStringLiteral("OK"), {}, ButtonKind::Accent);
+  EXPECT_EQ(accent->look().fg_color, role("accent"));
+  EXPECT_EQ(accent->look().text_color, role("accent_text"));
+  PushButton* custom = button(window.get(), QStringLiteral("OK"), {}, ButtonKind::Standard, 96, 32,
+                              {.fg_color = role("danger")});
+  EXPECT_EQ(custom->look().fg_color, role("danger"));
+  EXPECT_EQ(custom->look().border_width, 1);
+  EXPECT_EQ(custom->look().hover_color, role("control_hover"));
   EXPECT_EQ(custom->size(), QSize(96, 32));
-  for (const char* name : {"font", "text", "command", "width", "height"})
-    EXPECT_THROW(button(window.get(), QStringLiteral("x"), {}, QStringLiteral("standard"), 96, 32,
-                        {{QString::fromLatin1(name), 1}}),
-                 std::invalid_argument)
-        << name;
 }
 
 TEST_F(ButtonsTest, IconButtonKindsGlyphAndTooltip) {
-  PushButton* accent = icon_button(window.get(), QStringLiteral("close"), {}, {}, 28, 11, QStringLiteral("accent"));
-  EXPECT_EQ(accent->option(QStringLiteral("fg_color")), ThemeValue(transparent()));
+  PushButton* accent = icon_button(window.get(), QStringLiteral("close"), {}, {}, 28, 11, ButtonKind::Accent);
+  EXPECT_EQ(accent->look().fg_color, ThemeValue(transparent()));
   EXPECT_EQ(accent->size(), QSize(28, 28));
   EXPECT_EQ(accent->text(), glyph(QStringLiteral("close")).character);
   EXPECT_TRUE(tooltips_of(accent).isEmpty());
@@ -279,7 +275,7 @@ TEST_F(ButtonsTest, IconButtonKindsGlyphAndTooltip) {
   PushButton* tipped = icon_button(window.get(), QStringLiteral("copy"), {}, QStringLiteral("btn_close"));
   EXPECT_EQ(tooltips_of(tipped).size(), 1);
   EXPECT_THROW(icon_button(window.get(), QStringLiteral("no_such_icon"), {}), std::out_of_range);
-  EXPECT_EQ(FX_PRESSED(QStringLiteral("other")), role("control_pressed"));
+  EXPECT_EQ(FX_PRESSED(ButtonKind::Standard), role("control_pressed"));
 }
 
 }  // namespace

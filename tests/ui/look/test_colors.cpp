@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,33 +80,45 @@ TEST(Appearance, ModesAndSystemFollowing) {
   EXPECT_EQ(appearance_mode(), AppearanceMode::Dark);
 }
 
-// Nobody tells the look that Windows switched: in the system mode it notices by itself.
-TEST(Appearance, SystemModeFollowsASwitchWhileRunning) {
+// The system's word that its setting changed switches the look at once, in the system mode
+// only; nothing is read again without it.
+TEST(Appearance, SystemModeFollowsTheSystemsNotification) {
   platform::fake::ScopedAppsUseLightTheme light(true);
   set_appearance_mode("system");
   ASSERT_FALSE(is_dark());
+  int signals_seen = 0;
+  auto conn = QObject::connect(&theme_notifier(), &ThemeNotifier::appearance_changed, [&] { ++signals_seen; });
   platform::override_apps_use_light_theme(false);
-  EXPECT_TRUE(QTest::qWaitFor([] { return is_dark(); }, 3000));
+  QApplication::processEvents();
+  EXPECT_FALSE(is_dark());  // no word yet, no change
+  platform::appearance_setting_changed();
+  EXPECT_TRUE(is_dark());
+  EXPECT_EQ(signals_seen, 1);
+  set_appearance_mode("light");
+  platform::override_apps_use_light_theme(true);
+  platform::appearance_setting_changed();
+  platform::override_apps_use_light_theme(false);
+  platform::appearance_setting_changed();
+  EXPECT_FALSE(is_dark());  // a fixed mode does not follow
+  QObject::disconnect(conn);
   set_appearance_mode("dark");
 }
 
 TEST(BrandTheme, WritesPairsNumbersAndSkipsMissingKinds) {
   ThemeTable t = base_theme();
-  t.kinds.remove("dropdown_menu");
-  t.kinds["entry"].remove("placeholder_text_color");
-  t.kinds["button"].insert("extra", 7);  // options the brand does not name stay
+  t.dropdown_menu.reset();
   apply_brand_theme(t);
-  EXPECT_FALSE(t.kinds.contains("dropdown_menu"));
-  ASSERT_TRUE(t.value("entry", "placeholder_text_color"));
-  EXPECT_EQ(std::get<ColorPair>(*t.value("entry", "placeholder_text_color")), BRAND("faint"));
-  EXPECT_EQ(std::get<ColorPair>(*t.value("button", "fg_color")), BRAND("accent"));
-  EXPECT_EQ(t.number("button", "corner_radius"), 4);
-  EXPECT_EQ(t.number("button", "extra"), 7);
-  EXPECT_EQ(t.number("frame", "corner_radius"), 8);
-  EXPECT_EQ(t.number("radiobutton", "border_width_checked"), 5);
-  EXPECT_EQ(std::get<QString>(*t.value("scrollbar", "fg_color")), "transparent");
-  EXPECT_EQ(t.color("tabview", "fg_color", true), "#2b2b2b");
-  EXPECT_EQ(t.color("tabview", "fg_color", false), "#ffffff");
+  EXPECT_FALSE(t.dropdown_menu);
+  ASSERT_TRUE(t.entry && t.button && t.frame && t.radiobutton && t.scrollbar && t.tabview && t.label);
+  EXPECT_EQ(std::get<ColorPair>(t.entry->placeholder_text_color), BRAND("faint"));
+  EXPECT_EQ(std::get<ColorPair>(t.button->fg_color), BRAND("accent"));
+  EXPECT_EQ(t.button->corner_radius, 4);
+  EXPECT_EQ(t.frame->corner_radius, 8);
+  EXPECT_EQ(t.radiobutton->border_width_checked, 5);
+  EXPECT_EQ(std::get<QString>(t.scrollbar->fg_color), "transparent");
+  EXPECT_EQ(color_of(t.tabview->fg_color, true), "#2b2b2b");
+  EXPECT_EQ(color_of(t.tabview->fg_color, false), "#ffffff");
+  EXPECT_EQ(std::get<QString>(t.label->fg_color), "transparent");  // an option the brand leaves stays
 }
 
 TEST(BrandTheme, DefaultFontTargets) {
@@ -145,6 +161,22 @@ TEST(BrandTheme, StockLookFollowsTheAppearance) {
   EXPECT_TRUE(qApp->styleSheet().contains("background: #2d2d2d; color: #ffffff"));
   EXPECT_FALSE(qApp->styleSheet().contains("#1b1b1b"));
   EXPECT_EQ(QApplication::font().pixelSize(), 14);
+}
+
+TEST(BrandTheme, SingleLineControlsShareOneHeight) {
+  apply_brand_theme();
+  QWidget row;
+  auto* layout = new QHBoxLayout(&row);
+  auto* field = new QLineEdit(QStringLiteral("DEVELOPER"), &row);
+  auto* combo = new QComboBox(&row);
+  combo->addItem(QStringLiteral("Dark"));
+  auto* push = new QPushButton(QStringLiteral("OK"), &row);
+  auto* spin = new QSpinBox(&row);
+  for (QWidget* w : std::initializer_list<QWidget*>{field, combo, push, spin}) layout->addWidget(w, 0, Qt::AlignTop);
+  row.show();
+  QApplication::processEvents();
+  for (QWidget* w : std::initializer_list<QWidget*>{field, combo, push, spin})
+    EXPECT_EQ(w->height(), CONTROL_HEIGHT) << w->metaObject()->className();
 }
 
 TEST(FxResolve, ColoursOnScreen) {

@@ -33,8 +33,8 @@ class CommandButtonTest : public ::testing::Test {
     window.reset();
     set_manual_clock_for_testing(false);
   }
-  CommandButton* make(const QString& kind, std::function<void()> cmd, QPoint at = {20, 20}) {
-    auto* b = new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New connection"), std::move(cmd),
+  CommandButton* make(ButtonKind kind, const Command& cmd, QPoint at = {20, 20}) {
+    auto* b = new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New connection"), cmd,
                                 kind, QStringLiteral("btn_close"));
     b->resize(b->sizeHint());
     b->move(at);
@@ -52,7 +52,7 @@ TEST_F(CommandButtonTest, ClickRunsOnceAfterTheFirstFadeFrame) {
   int runs = 0;
   QString face_at_run;
   CommandButton* b = nullptr;
-  b = make(QStringLiteral("accent"), [&] {
+  b = make(ButtonKind::Accent, [&] {
     ++runs;
     face_at_run = colour(b->fg_color());
   });
@@ -71,8 +71,8 @@ TEST_F(CommandButtonTest, ClickRunsOnceAfterTheFirstFadeFrame) {
 
 TEST_F(CommandButtonTest, ReleaseOutsideOrOverANeighbourRunsNothing) {
   int a_runs = 0, b_runs = 0;
-  CommandButton* a = make(QStringLiteral("subtle"), [&] { ++a_runs; });
-  CommandButton* b = make(QStringLiteral("subtle"), [&] { ++b_runs; }, {a->geometry().right() + 4, 20});
+  CommandButton* a = make(ButtonKind::Subtle, [&] { ++a_runs; });
+  CommandButton* b = make(ButtonKind::Subtle, [&] { ++b_runs; }, {a->geometry().right() + 4, 20});
   for (QWidget* over : {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(b)}) {
     QTest::mousePress(a, Qt::LeftButton, {}, a->rect().center());
     const QPoint where = over == b ? b->mapToGlobal(b->rect().center()) : window->mapToGlobal(QPoint(490, 190));
@@ -89,7 +89,7 @@ TEST_F(CommandButtonTest, ReleaseWithoutAPressOnTheControlRunsNothing) {
   // The press happened elsewhere (in a window that has gone since), so nothing holds the
   // pointer: the release arrives here on its own.
   int runs = 0;
-  CommandButton* b = make(QStringLiteral("subtle"), [&] { ++runs; });
+  CommandButton* b = make(ButtonKind::Subtle, [&] { ++runs; });
   QCursor::setPos(b->mapToGlobal(b->rect().center()));
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(b->rect().center()),
                       QPointF(b->mapToGlobal(b->rect().center())), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -106,7 +106,7 @@ bool g_token_alive_after_delete = false;
 TEST_F(CommandButtonTest, CommandThatDeletesItsControlKeepsRunningSafely) {
   auto token = std::make_shared<int>(1);
   g_token = token;
-  g_victim = make(QStringLiteral("subtle"), [token] {
+  g_victim = make(ButtonKind::Subtle, [token] {
     delete g_victim;
     g_token_alive_after_delete = !g_token.expired();
   });
@@ -118,19 +118,23 @@ TEST_F(CommandButtonTest, CommandThatDeletesItsControlKeepsRunningSafely) {
   EXPECT_TRUE(g_token.expired());
 }
 
-TEST_F(CommandButtonTest, DisabledByItsOwnCommandRestsInItsNormalColour) {
+TEST_F(CommandButtonTest, DisabledByItsOwnCommandRestsInTheDisabledFill) {
   CommandButton* b = nullptr;
-  b = make(QStringLiteral("accent"), [&] { b->configure({QStringLiteral("disabled"), {}}); });
+  b = make(ButtonKind::Accent, [&] { b->configure({QStringLiteral("disabled"), {}}); });
   QCursor::setPos(b->mapToGlobal(b->rect().center()));
   QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   advance_clock_for_testing(200);
   EXPECT_FALSE(b->fading());
+  // An accent control shows the neutral disabled fill, not the accent colour.
+  EXPECT_EQ(b->fg_color(), ThemeValue(accent_disabled_fill()));
+  EXPECT_EQ(b->text_color(), ThemeValue(accent_disabled_text()));
+  b->configure({QStringLiteral("normal"), {}});
   EXPECT_EQ(b->fg_color(), role("accent"));
 }
 
 TEST_F(CommandButtonTest, DisabledDoesNothingButLeaveStillFades) {
   int runs = 0;
-  CommandButton* b = make(QStringLiteral("subtle"), [&] { ++runs; });
+  CommandButton* b = make(ButtonKind::Subtle, [&] { ++runs; });
   QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(b->mapToGlobal(QPoint(5, 5))));
   QApplication::sendEvent(b, &e);
   advance_clock_for_testing(100);
@@ -149,7 +153,7 @@ TEST_F(CommandButtonTest, DisabledDoesNothingButLeaveStillFades) {
 }
 
 TEST_F(CommandButtonTest, PressDuringTheHoverFadeHoldsThePressedColour) {
-  CommandButton* b = make(QStringLiteral("subtle"), {});
+  CommandButton* b = make(ButtonKind::Subtle, {});
   QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(b->mapToGlobal(QPoint(5, 5))));
   QApplication::sendEvent(b, &e);
   advance_clock_for_testing(20);
@@ -180,7 +184,7 @@ TEST_F(CommandButtonTest, SetChangesPartsInPlace) {
 }
 
 TEST_F(CommandButtonTest, ConfigureRoutesFrameOptionsAndFillKeepsPartsLeft) {
-  auto* b = new CommandButton(window.get(), QStringLiteral("chev_right"), QStringLiteral("Logon"), {}, QStringLiteral("subtle"),
+  auto* b = new CommandButton(window.get(), QStringLiteral("chev_right"), QStringLiteral("Logon"), {}, ButtonKind::Subtle,
                               {}, 32, QStringLiteral("caption"), true);
   b->resize(400, 32);
   const int before = b->configure_count();
@@ -195,7 +199,7 @@ TEST_F(CommandButtonTest, ConfigureRoutesFrameOptionsAndFillKeepsPartsLeft) {
 }
 
 TEST_F(CommandButtonTest, TooltipOnFaceAndTextButNotOnTheCaption) {
-  auto* b = new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New"), {}, QStringLiteral("subtle"),
+  auto* b = new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New"), {}, ButtonKind::Subtle,
                               QStringLiteral("btn_close"), 32, QStringLiteral("summary"));
   b->resize(b->sizeHint());
   b->move(20, 80);
@@ -222,7 +226,7 @@ TEST_F(CommandButtonTest, TooltipOnFaceAndTextButNotOnTheCaption) {
 }
 
 TEST_F(CommandButtonTest, DestroyedDuringAFadeDoesNothing) {
-  CommandButton* b = make(QStringLiteral("accent"), {});
+  CommandButton* b = make(ButtonKind::Accent, {});
   QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(b->mapToGlobal(QPoint(5, 5))));
   QApplication::sendEvent(b, &e);
   EXPECT_TRUE(b->fading());

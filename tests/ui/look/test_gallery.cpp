@@ -80,14 +80,11 @@ QImage render_gallery(bool dark, double scale) {
     y += 32;
   }
 
-  // Glyphs: icon font where installed, otherwise the plain fallback in the body font.
+  // Glyphs: icon font where installed, otherwise the kit's own drawings.
   card({24, 342, 772, 170});
   double gx = 36, gy = 356;
   for (const IconGlyph& g : ICON_GLYPHS()) {
-    const Glyph gl = glyph(QLatin1String(g.key));
-    p.setFont(glyph_font(gl, 16));
-    p.setPen(role("text", dark));
-    p.drawText(QRectF(gx, gy, 80, 24), Qt::AlignCenter, gl.character);
+    paint_glyph(p, QRectF(gx + 32, gy + 4, 16, 16), QLatin1String(g.key), role("text", dark));
     p.setFont(FONT("caption", 11));
     p.setPen(role("faint", dark));
     p.drawText(QRectF(gx, gy + 24, 80, 14), Qt::AlignCenter, QLatin1String(g.key));

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,46 +55,42 @@ TEST(Labels, SetEntryReplacesTheWholeText) {
   EXPECT_EQ(e.text(), QString());
 }
 
-TEST(FocusAccent, FollowsTheFocusAcrossInputsOnly) {
+// The colour of an input's left border as it is painted now.
+QColor left_border(QWidget* w) {
+  const QImage img = w->grab().toImage();
+  return img.pixelColor(0, img.height() / 2);
+}
+
+TEST(FocusAccent, TabbingMovesTheAccentBorderAcrossInputs) {
+  apply_brand_theme();
   set_appearance_mode(QStringLiteral("light"));
   auto root = std::make_unique<QWidget>();
   install_focus_accent(root.get());
-  install_focus_accent(root.get());  // once per process
+  auto* layout = new QVBoxLayout(root.get());
   auto* first = new QLineEdit(root.get());
   auto* second = new QLineEdit(root.get());
   auto* combo = new QComboBox(root.get());
   combo->setEditable(true);
-  auto* text = new QPlainTextEdit(root.get());
-  auto* plain = new QPushButton(QStringLiteral("x"), root.get());
-  plain->setFocusPolicy(Qt::StrongFocus);
+  for (QWidget* w : std::initializer_list<QWidget*>{first, second, combo}) layout->addWidget(w);
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
   QApplication::setActiveWindow(root.get());
+  const QColor accent(BRAND("accent").light), rest(BRAND("control_border").light);
 
   first->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(focus_border_role(first), QStringLiteral("accent"));
-  second->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(focus_border_role(first), QStringLiteral("control_border"));
-  EXPECT_EQ(focus_border_role(second), QStringLiteral("accent"));
-  combo->setFocus();  // the focus goes to its inner line edit
-  QApplication::processEvents();
-  EXPECT_EQ(focus_border_role(combo), QStringLiteral("accent"));
-  EXPECT_EQ(focus_border_role(combo->lineEdit()), QString());
-  text->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(focus_border_role(text), QStringLiteral("accent"));
-  EXPECT_EQ(focus_border_role(combo), QStringLiteral("control_border"));
-  plain->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(focus_border_role(text), QStringLiteral("control_border"));
-  EXPECT_EQ(focus_border_role(plain), QString());
+  EXPECT_EQ(left_border(first), accent);
+  EXPECT_EQ(left_border(second), rest);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), second);
+  EXPECT_EQ(left_border(first), rest);
+  EXPECT_EQ(left_border(second), accent);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // into the combo box's line edit
+  EXPECT_EQ(left_border(second), rest);
+  EXPECT_EQ(left_border(combo), accent);
 
-  second->setFocus();
-  QApplication::processEvents();
-  set_appearance_mode(QStringLiteral("dark"));
-  EXPECT_TRUE(second->styleSheet().contains(BRAND("accent").dark));
+  set_appearance_mode(QStringLiteral("dark"));  // the accent follows the appearance
+  EXPECT_EQ(left_border(combo), QColor(BRAND("accent").dark));
   set_appearance_mode(QStringLiteral("light"));
 }
 

@@ -51,6 +51,18 @@ TEST_F(TabStripTest, FirstAddSelectsAndEverySetCallsTheCommand) {
   EXPECT_EQ(pivot->get(), QStringLiteral("VPN"));
 }
 
+TEST_F(TabStripTest, TabsKeepTheirWidthWhenSelected) {
+  // Long names, where the strong face is clearly wider than the regular one.
+  const QStringList names = {QStringLiteral("Connections and logons"), QStringLiteral("Shortcuts of the system")};
+  for (const QString& n : names) pivot->add(n);
+  QApplication::processEvents();
+  QList<QRect> before;
+  for (const QString& n : names) before << pivot->tab_button(n)->geometry();
+  pivot->set(names[1]);
+  QApplication::processEvents();
+  for (int i = 0; i < names.size(); ++i) EXPECT_EQ(pivot->tab_button(names[i])->geometry(), before[i]) << i;
+}
+
 TEST_F(TabStripTest, CurrentTabIsStrongWithItsBarAndPage) {
   pivot->add(QStringLiteral("Logon"));
   pivot->add(QStringLiteral("VPN"));
@@ -58,8 +70,8 @@ TEST_F(TabStripTest, CurrentTabIsStrongWithItsBarAndPage) {
   QApplication::processEvents();
   PushButton* on = pivot->tab_button(QStringLiteral("VPN"));
   PushButton* off = pivot->tab_button(QStringLiteral("Logon"));
-  EXPECT_EQ(on->option(QStringLiteral("text_color")), role("text"));
-  EXPECT_EQ(off->option(QStringLiteral("text_color")), role("muted"));
+  EXPECT_EQ(on->look().text_color, role("text"));
+  EXPECT_EQ(off->look().text_color, role("muted"));
   EXPECT_EQ(on->font(), FONT(QStringLiteral("body_strong")));
   EXPECT_TRUE(pivot->accent_bar(QStringLiteral("VPN"))->isVisible());
   EXPECT_FALSE(pivot->accent_bar(QStringLiteral("Logon"))->isVisible());

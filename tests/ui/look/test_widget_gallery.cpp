@@ -1,5 +1,6 @@
 // Renders every control of the kit in light and dark, at rest, hovered, pressed and
-// disabled, into build/<preset>/gallery/widgets_<mode>.png for a person to look at.
+// disabled, with a field that has the keyboard focus, at 100 % and 200 %, into
+// build/<preset>/gallery/widgets_<mode>_<scale>.png for a person to look at.
 #include "test_support.h"
 #include "ui/look/buttons.h"
 #include "ui/look/command_button.h"
@@ -13,6 +14,7 @@
 #include "ui/look/typography.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -95,16 +97,16 @@ std::unique_ptr<QWidget> build_page() {
     std::function<QWidget*(QWidget*)> make;
   };
   const std::vector<Row> rows = {
-      {"Accent", [](QWidget* p) { return button(p, QStringLiteral("Connect"), {}, QStringLiteral("accent")); }},
+      {"Accent", [](QWidget* p) { return button(p, QStringLiteral("Connect"), {}, ButtonKind::Accent); }},
       {"Standard", [](QWidget* p) { return button(p, QStringLiteral("Cancel"), {}); }},
-      {"Subtle", [](QWidget* p) { return button(p, QStringLiteral("Details"), {}, QStringLiteral("subtle")); }},
+      {"Subtle", [](QWidget* p) { return button(p, QStringLiteral("Details"), {}, ButtonKind::Subtle); }},
       {"Icon", [](QWidget* p) { return icon_button(p, QStringLiteral("settings"), {}); }},
-      {"Icon std.", [](QWidget* p) { return icon_button(p, QStringLiteral("copy"), {}, {}, 32, 16, QStringLiteral("standard")); }},
+      {"Icon std.", [](QWidget* p) { return icon_button(p, QStringLiteral("copy"), {}, {}, 32, 16, ButtonKind::Standard); }},
       {"Command", [](QWidget* p) {
-         return new CommandButton(p, QStringLiteral("add"), QStringLiteral("New"), {}, QStringLiteral("accent"));
+         return new CommandButton(p, QStringLiteral("add"), QStringLiteral("New"), {}, ButtonKind::Accent);
        }},
       {"Command", [](QWidget* p) {
-         return new CommandButton(p, QStringLiteral("import"), QStringLiteral("Import"), {}, QStringLiteral("subtle"), {}, 32,
+         return new CommandButton(p, QStringLiteral("import"), QStringLiteral("Import"), {}, ButtonKind::Subtle, {}, 32,
                                   QStringLiteral("package"));
        }},
   };
@@ -136,13 +138,29 @@ std::unique_ptr<QWidget> build_page() {
   form->addWidget(field_label(forms, QStringLiteral("User")), 1, 0);
   auto* e1 = new QLineEdit(QStringLiteral("DEVELOPER"), forms);
   form->addWidget(e1, 1, 1);
-  auto* e2 = new QLineEdit(forms);
-  e2->setPlaceholderText(QStringLiteral("Client"));
-  e2->setStyleSheet(QStringLiteral("border-color: %1;").arg(mode_color(BRAND("accent"))));
+  auto* e2 = new QLineEdit(QStringLiteral("100"), forms);
+  e2->setObjectName(QStringLiteral("focused"));
   form->addWidget(e2, 1, 2);
-  form->addWidget(caption(forms, QStringLiteral("Focused input: accent border")), 1, 3);
-  form->addWidget(section_label(forms, QStringLiteral("Section label")), 2, 0, 1, 2);
-  form->addWidget(caption(forms, QStringLiteral("Caption: last connected 2 days ago")), 2, 2, 1, 2);
+  auto* e3 = new QLineEdit(forms);
+  e3->setPlaceholderText(QStringLiteral("Password (placeholder)"));
+  form->addWidget(e3, 1, 3);
+  // One row of every single-line control: their heights must match.
+  form->addWidget(field_label(forms, QStringLiteral("Heights")), 2, 0);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  row->addWidget(new QLineEdit(QStringLiteral("Field"), forms));
+  row->addWidget(new Dropdown(forms, {QStringLiteral("Drop-down")}, {}, 120));
+  auto* combo = new QComboBox(forms);
+  combo->addItem(QStringLiteral("Stock combo"));
+  row->addWidget(combo);
+  row->addWidget(button(forms, QStringLiteral("Button"), {}));
+  row->addWidget(new CommandButton(forms, QStringLiteral("edit"), QStringLiteral("Edit"), {}));
+  auto* off_field = new QLineEdit(QStringLiteral("Disabled"), forms);
+  off_field->setEnabled(false);
+  row->addWidget(off_field);
+  form->addLayout(row, 2, 1, 1, 3);
+  form->addWidget(section_label(forms, QStringLiteral("Section label")), 3, 0, 1, 2);
+  form->addWidget(caption(forms, QStringLiteral("Caption: last connected 2 days ago")), 3, 2, 1, 2);
   outer->addWidget(forms);
 
   // Tab strip with a scrolling page, and information bars.
@@ -160,15 +178,17 @@ std::unique_ptr<QWidget> build_page() {
   auto* bar = new InfoBar(page.get(), [] {}, QStringLiteral("btn_close"));
   bar->set_text(QStringLiteral("A new version of Kelmarin is ready. It installs in under a minute and keeps "
                                "all your connections, logons and settings as they are."));
-  bar->actions->layout()->addWidget(button(bar->actions, QStringLiteral("Install"), {}, QStringLiteral("accent")));
+  bar->actions->layout()->addWidget(button(bar->actions, QStringLiteral("Install"), {}, ButtonKind::Accent));
   outer->addWidget(bar);
   auto* plain = new InfoBar(page.get());
   plain->set_text(QStringLiteral("Hint without a close action: no close button."));
   outer->addWidget(plain);
   outer->addStretch(1);
 
-  page->resize(860, 980);
+  page->resize(860, 1040);
   page->show();
+  QApplication::setActiveWindow(page.get());
+  e2->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
   for (ScrollArea* a : page->findChildren<ScrollArea*>()) a->_update();
   // Presses last: the clock moved by a later hover would run their settle checks.
@@ -188,17 +208,22 @@ TEST(WidgetGallery, RendersEveryControlInLightAndDark) {
   for (const char* mode : {"light", "dark"}) {
     set_appearance_mode(QString::fromLatin1(mode));
     auto page = build_page();
-    QImage img(page->size() * 2, QImage::Format_ARGB32);
-    img.setDevicePixelRatio(2);
-    img.fill(QColor(mode_color(BRAND("bg"))));
-    page->render(&img);
-    // A tooltip as it shows, pasted in the free room at the bottom.
-    TipWindow tip(nullptr, QStringLiteral("Copies the password to the clipboard; it is cleared after 30 seconds."));
-    QPainter p(&img);
-    tip.render(&p, QPoint(24, 880), QRegion(), QWidget::DrawChildren);
-    p.end();
-    const QString path = dir + QStringLiteral("/widgets_%1.png").arg(QString::fromLatin1(mode));
-    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    auto* focused = page->findChild<QLineEdit*>(QStringLiteral("focused"));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->hasFocus());
+    for (int scale : {1, 2}) {
+      QImage img(page->size() * scale, QImage::Format_ARGB32);
+      img.setDevicePixelRatio(scale);
+      img.fill(QColor(mode_color(BRAND("bg"))));
+      page->render(&img);
+      // A tooltip as it shows, pasted in the free room at the bottom.
+      TipWindow tip(nullptr, QStringLiteral("Copies the password to the clipboard; it is cleared after 30 seconds."));
+      QPainter p(&img);
+      tip.render(&p, QPoint(24, 960), QRegion(), QWidget::DrawChildren);
+      p.end();
+      const QString path = dir + QStringLiteral("/widgets_%1_%2.png").arg(QString::fromLatin1(mode)).arg(scale * 100);
+      ASSERT_TRUE(img.save(path)) << path.toStdString();
+    }
   }
   set_manual_clock_for_testing(false);
   set_appearance_mode(QStringLiteral("light"));

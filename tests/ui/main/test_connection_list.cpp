@@ -259,6 +259,20 @@ TEST_F(ListTest, NoLandscapeAtStartAsksAboutTheSettingsButF5DoesNot) {
   EXPECT_EQ(real->unboxed_load_problem(), window->status_line().text());
 }
 
+TEST_F(ListTest, HintFollowsTheModelAndTheUserNames) {
+  open_list(QString());
+  start();
+  EXPECT_EQ(real->hint_key(), "");  // ALICE, BOB and CAROL are users
+  for (auto& [cid, profile] : window->store().profiles().items())
+    for (Json& l : profile["logins"]) l["user"] = "";
+  EXPECT_EQ(real->hint_key(), "hint_start");
+  window->store().set_setting("hint_dismissed", true);
+  EXPECT_EQ(real->hint_key(), "");
+  window->store().connections() = Json::object();
+  real->reload_landscape();
+  EXPECT_EQ(real->hint_key(), "hint_empty");
+}
+
 TEST_F(ListTest, EveryRealLandscapeLoadsIntoTheList) {
   open_list(QString());
   const QDir dir(test::shared_testdata_dir() + "/landscapes");

@@ -160,6 +160,8 @@ TEST_F(ListLogic, SearchTokens) {
   EXPECT_EQ(search_tokens("  \t "), QStringList());
   EXPECT_EQ(search_tokens(" ab\u00A0CD\u001Fef  g "), QStringList({"ab", "cd", "ef", "g"}));
   EXPECT_EQ(search_tokens(QString::fromUtf8("İSTANBUL")), QStringList({QString::fromUtf8("i̇stanbul")}));
+  for (const char* text : {"Plain ASCII 42 [X]", "ÄÖÜ ẞ İı Σ", "", "already lower"})
+    EXPECT_EQ(search_lower(QString::fromUtf8(text)), QString::fromUtf8(text).toLower()) << text;
 }
 
 TEST_F(ListLogic, MatchTable) {

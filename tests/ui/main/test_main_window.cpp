@@ -216,6 +216,14 @@ TEST(MainWindow, ProgramStartsShowsItsWindowAndExitsCleanly) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QString data_dir = test::temp_dir();
   env.insert("KELMARIN_DATA_DIR", QDir::toNativeSeparators(data_dir));
+  // A landscape where SAP Logon keeps it: without one the first start asks about the
+  // settings in a box, which would hold the close request.
+  const QString roaming = test::temp_dir();
+  QDir().mkpath(roaming + "/SAP/Common");
+  test::write_file(roaming + "/SAP/Common/SAPUILandscape.xml",
+                   "<Landscape><Services><Service type=\"SAPGUI\" uuid=\"u1\" name=\"One\" systemid=\"ONE\" "
+                   "server=\"h:3200\"/></Services></Landscape>");
+  env.insert("APPDATA", QDir::toNativeSeparators(roaming));
   p.setProcessEnvironment(env);
   p.start(test::kelmarin_exe(), {});
   ASSERT_TRUE(p.waitForStarted(30000)) << p.errorString().toStdString();

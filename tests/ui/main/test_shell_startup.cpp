@@ -225,7 +225,7 @@ TEST_F(ShellTest, StatusLineColoursFollowTheErrorFlag) {
   for (const auto& [text, error] : messages) {
     window->set_status(text, error);
     EXPECT_EQ(window->status->text(), text);
-    EXPECT_EQ(window->status->text_color(), role(error ? "danger" : "muted")) << text;
+    EXPECT_EQ(window->status->text_color(), error ? role("danger") : role("muted")) << text;
   }
 }
 
