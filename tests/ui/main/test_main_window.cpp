@@ -10,6 +10,7 @@
 #include "platform/top_windows.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -158,6 +159,40 @@ TEST_F(ShellTest, CommandBarButtonsRunTheirCommands) {
   for (PushButton* b : {window->btn_refresh, window->btn_settings, window->btn_menu})
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   EXPECT_EQ(log, (QStringList{"new connection", "import ?", "export", "team SAP / Prod", "reload", "settings", "main menu"}));
+}
+
+TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
+  open();
+  auto* tree = new QTreeView(window->list_card);  // stand in for the list and the panel
+  (new QGridLayout(window->list_card))->addWidget(tree);
+  auto* field = new QLineEdit(window->panel);
+  (new QGridLayout(window->panel))->addWidget(field);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+  const QList<CommandButton*> commands = window->cmd_bar->findChildren<CommandButton*>();
+  ASSERT_EQ(commands.size(), 4);
+  const std::vector<QWidget*> order = {commands[0], commands[1],         commands[2],         commands[3],
+                                       window->btn_refresh, window->search, window->btn_settings, window->btn_menu,
+                                       tree,                field};
+  window->btn_add->setFocus(Qt::TabFocusReason);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+
+  // What a screen reader says: the tip of an icon button, the text of a label.
+  EXPECT_EQ(window->btn_refresh->accessibleName(), T("tip_refresh"));
+  EXPECT_EQ(window->btn_menu->accessibleName(), T("tip_more"));
+  window->set_status("3 connections loaded");
+  EXPECT_EQ(window->status->accessibleName(), "3 connections loaded");
+
+  // Space and Enter run a focused command button.
+  window->btn_add->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window->btn_add, Qt::Key_Space);
+  commands[1]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(commands[1], Qt::Key_Return);
+  EXPECT_EQ(log, (QStringList{"new connection", "import ?"}));
 }
 
 TEST_F(ShellTest, WideningFeedsOnlyTheEmptyBarColumnAndTheList) {
