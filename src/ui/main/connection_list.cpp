@@ -6,6 +6,8 @@
 #include "ui/dialogs/boxes.h"
 #include "ui/look/images.h"
 #include "ui/main/brenvik_app.h"
+#include "ui/main/manual_order.h"
+#include "ui/main/open_state.h"
 #include "ui/main/profile_logins.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/row_lookup.h"
@@ -193,6 +195,48 @@ std::optional<QString> ConnectionList::selected_folder_label() const {
   const ListRow* r = tree_model_->row_at(sel.first());
   if (!r || r->kind != RowKind::Folder) return std::nullopt;
   return folder_label(r->folder);
+}
+
+QSet<QString> ConnectionList::expanded_rows() const {
+  QSet<QString> out;
+  const ListRows& r = rows();
+  for (size_t i = 0; i < r.rows.size(); ++i) {
+    const bool open = tree_ ? tree_->isExpanded(tree_model_->index_of(static_cast<int>(i))) : r.rows[i].open;
+    if (open) out.insert(r.rows[i].id);
+  }
+  return out;
+}
+
+void ConnectionList::set_expanded_rows(const QSet<QString>& expanded) {
+  if (!tree_) return;
+  const ListRows& r = rows();
+  for (size_t i = 0; i < r.rows.size(); ++i) {
+    const QModelIndex at = tree_model_->index_of(static_cast<int>(i));
+    const bool open = expanded.contains(r.rows[i].id);
+    if (tree_->isExpanded(at) != open) tree_->setExpanded(at, open);
+  }
+}
+
+void ConnectionList::capture_open_state() { open_iids_ = kelmarin::capture_open_state(rows(), expanded_rows()); }
+
+void ConnectionList::apply_custom_order() {
+  const ConfigStore& store = services_.store();
+  apply_manual_order(model_, store.get_setting(QStringLiteral("folder_sort"), Json::object()),
+                     store.get_setting(QStringLiteral("conn_sort"), Json::object()));
+}
+
+void ConnectionList::expand_all() {
+  QSet<QString> expanded = expanded_rows();
+  kelmarin::expand_all(rows(), expanded);
+  set_expanded_rows(expanded);
+  if (!was_searching_) capture_open_state();
+}
+
+void ConnectionList::collapse_all() {
+  QSet<QString> expanded = expanded_rows();
+  kelmarin::collapse_all(rows(), expanded);
+  set_expanded_rows(expanded);
+  if (!was_searching_) capture_open_state();
 }
 
 void ConnectionList::search_edited(const QString&) { refresh_list(); }

@@ -77,19 +77,24 @@ class ConnectionList : public ShellPart {
   QSet<QString>& open_iids() { return open_iids_; }
   // The caption above the list: "{n} connections" or "{m} of {n} connections".
   const QString& count_text() const { return rows().count_text; }
+  // The card's expand-all and collapse-all commands; outside a search they are remembered.
+  void expand_all();
+  void collapse_all();
   // The hint the list card shows: "hint_empty", "hint_start" or empty for none.
   QString hint_key() const;
 
  protected:
   // Hooks of the parts that come later: recording which rows are open, the manual order,
   // the hint bar and the count caption of the card, and the details panel.
-  virtual void capture_open_state() {}
-  virtual void apply_custom_order() {}
+  virtual void capture_open_state();
+  virtual void apply_custom_order();
   virtual void update_card() {}
   virtual void show_details(const std::optional<QString>& cid, const std::optional<QString>& lid);
 
  private:
   void ensure_view();
+  QSet<QString> expanded_rows() const;
+  void set_expanded_rows(const QSet<QString>& expanded);
   void on_select();
   QString search_text() const;
 
