@@ -241,6 +241,10 @@ TEST_F(ShellTest, ScreenshotsInBothAppearances) {
     QTest::qWait(50);
     const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : "1";
     EXPECT_TRUE(window->grab().save(screenshot_dir() + QStringLiteral("/shell_%1_x%2.png").arg(theme, scale)));
+    // The keyboard focus on a command button must be visible.
+    window->cmd_bar->findChildren<CommandButton*>().value(1)->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->cmd_bar->grab().save(screenshot_dir() + QStringLiteral("/shell_%1_x%2_focus.png").arg(theme, scale)));
     window.reset();
   }
   set_appearance_mode("dark");
