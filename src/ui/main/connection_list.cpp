@@ -8,6 +8,7 @@
 #include "ui/main/brenvik_app.h"
 #include "ui/main/manual_order.h"
 #include "ui/main/open_state.h"
+#include "ui/main/list_bindings.h"
 #include "ui/main/profile_logins.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/row_lookup.h"
@@ -86,6 +87,7 @@ void ConnectionList::ensure_view() {
   QObject::disconnect(selection_link_);
   selection_link_ =
       QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [this] { on_select(); });
+  bind_list_events(services_, tree);
   tree_ = tree;
 }
 
