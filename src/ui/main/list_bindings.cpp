@@ -6,9 +6,7 @@
 #include "ui/main/shell_parts.h"
 #include "ui/main/window_services.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QTreeView>
+#include <QPointer>
 
 namespace kelmarin {
 
@@ -26,52 +24,20 @@ void connect_row(WindowServices& services, const ListRow& r) {
   if (ConnectFlow* c = services.parts().connect.get()) c->connect(r.cid, r.lid);
 }
 
-class ListEvents : public QObject {
- public:
-  ListEvents(WindowServices& services, QTreeView* tree) : QObject(tree), services_(services), tree_(tree) {
-    tree->installEventFilter(this);
-    tree->viewport()->installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == tree_->viewport()) {
-      if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        const auto* m = static_cast<QMouseEvent*>(event);
-        if (m->button() != Qt::LeftButton) return false;
-        const QPoint pos = m->position().toPoint();
-        if (event->type() == QEvent::MouseButtonPress) return list_star_press(services_, tree_, pos);
-        return list_double_click(services_, tree_, pos);
-      }
-      return false;
-    }
-    if (watched == tree_ && event->type() == QEvent::KeyPress) {
-      const auto* k = static_cast<QKeyEvent*>(event);
-      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & ~Qt::KeypadModifier))
-        return list_return(services_, tree_);
-    }
-    return false;
-  }
-
- private:
-  WindowServices& services_;
-  QTreeView* tree_;
-};
-
 }  // namespace
 
-bool list_star_press(WindowServices& services, QTreeView* tree, const QPoint& pos) {
-  const QModelIndex at = tree->indexAt(pos);
-  if (!at.isValid() || at.column() != STAR_COLUMN) return false;
-  const ListRow* r = row_of(services, at);
+bool list_star_press(WindowServices& services, const ListEvent& e) {
+  if (e.column != STAR_COLUMN) return false;
+  const ListRow* r = row_of(services, e.index);
   if (!r || !r->mapped() || r->lid) return false;
   if (DetailsPanel* d = services.parts().details.get()) d->toggle_favorite(r->cid);
   return true;
 }
 
-bool list_double_click(WindowServices& services, QTreeView* tree, const QPoint& pos) {
-  const QModelIndex at = tree->indexAt(pos);
-  const ListRow* r = row_of(services, at);
+bool list_double_click(WindowServices& services, const ListEvent& e) {
+  const ListRow* r = row_of(services, e.index);
   if (!r || !r->mapped()) return false;  // Qt opens or closes the row
-  if (at.column() == STAR_COLUMN) return true;  // the press already toggled the star
+  if (e.column == STAR_COLUMN) return true;  // the press already toggled the star
   connect_row(services, *r);
   return true;
 }
@@ -88,6 +54,13 @@ bool list_return(WindowServices& services, QTreeView* tree) {
   return true;
 }
 
-void bind_list_events(WindowServices& services, QTreeView* tree) { new ListEvents(services, tree); }
+void bind_list_events(WindowServices& services, ConnectionTree* tree) {
+  ListBindings& b = tree->bindings();
+  b.on_click = [&services](const ListEvent& e) { return list_star_press(services, e); };
+  b.on_double_click = [&services](const ListEvent& e) { return list_double_click(services, e); };
+  b.on_tree_enter = [&services, view = QPointer<QTreeView>(tree)](const ListEvent&) {
+    return view ? list_return(services, view) : false;
+  };
+}
 
 }  // namespace kelmarin

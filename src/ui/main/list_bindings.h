@@ -3,21 +3,18 @@
 // star column of a connection row toggles the favourite (and neither selects nor starts a
 // drag); a double-click or Return on a connection, profile or Recent row connects it.
 // Each handler returns true when it consumed the event.
-#include <QPoint>
-
-class QTreeView;
+#include "ui/main/connection_tree.h"
 
 namespace kelmarin {
 
 class WindowServices;
 
-// `pos` in the view's viewport.
-bool list_star_press(WindowServices& services, QTreeView* tree, const QPoint& pos);
-bool list_double_click(WindowServices& services, QTreeView* tree, const QPoint& pos);
+bool list_star_press(WindowServices& services, const ListEvent& e);
+bool list_double_click(WindowServices& services, const ListEvent& e);
 // Return on the list: connects a mapped row, opens or closes a group or folder row.
 bool list_return(WindowServices& services, QTreeView* tree);
 
-// Routes the plain view's press, double-click and Return to the handlers above.
-void bind_list_events(WindowServices& services, QTreeView* tree);
+// Puts the handlers above into the list's dispatcher.
+void bind_list_events(WindowServices& services, ConnectionTree* tree);
 
 }  // namespace kelmarin

@@ -163,8 +163,11 @@ TEST_F(ShellTest, CommandBarButtonsRunTheirCommands) {
 
 TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
   open();
-  auto* tree = new QTreeView(window->list_card);  // stand in for the list and the panel
-  (new QGridLayout(window->list_card))->addWidget(tree);
+  // The list card's header buttons and the list; a field stands in for the panel.
+  QWidget* tree = window->list_card->findChild<QTreeView*>();
+  ASSERT_TRUE(tree);
+  const QList<PushButton*> card_buttons = window->list_card->findChildren<PushButton*>();
+  ASSERT_GE(card_buttons.size(), 2);
   auto* field = new QLineEdit(window->panel);
   (new QGridLayout(window->panel))->addWidget(field);
   window->show();
@@ -174,7 +177,7 @@ TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
   ASSERT_EQ(commands.size(), 4);
   const std::vector<QWidget*> order = {commands[0], commands[1],         commands[2],         commands[3],
                                        window->btn_refresh, window->search, window->btn_settings, window->btn_menu,
-                                       tree,                field};
+                                       card_buttons[0],     card_buttons[1],     tree,                field};
   window->btn_add->setFocus(Qt::TabFocusReason);
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
