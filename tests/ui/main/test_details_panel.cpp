@@ -14,7 +14,9 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QStyle>
 
 using namespace kelmarin;
 using namespace kelmarin::test;
@@ -85,6 +87,8 @@ TEST_F(Panel, EmptyLookThenAConnectionWithItsLabelsInfoAndPassword) {
   EXPECT_EQ(current(), "s1/l1");
   EXPECT_EQ(panel->pw_entry->text(), "alice-pw");
   EXPECT_EQ(panel->pw_entry->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(panel->pw_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, panel->pw_entry),
+            0x2022);
   EXPECT_TRUE(panel->remember_check->isChecked());
   EXPECT_EQ(panel->lbl_info->text(), "SID: PRD\nFolder: W / N\nServer: h-prd:3200\n"
                                      "Last connected (this profile): 01.02.2024 10:00");
@@ -101,6 +105,16 @@ TEST_F(Panel, EmptyLookThenAConnectionWithItsLabelsInfoAndPassword) {
   EXPECT_EQ(panel->mode_menu->get(), "Automatic (fill logon window)");
   EXPECT_TRUE(panel->cred_open());
   EXPECT_TRUE(panel->custom_btns->isHidden());
+
+  // Tab walks the form top to bottom.
+  panel->user_entry->setFocus();
+  for (QWidget* next : {static_cast<QWidget*>(panel->client_entry), static_cast<QWidget*>(panel->lang_combo),
+                        static_cast<QWidget*>(panel->pw_entry), static_cast<QWidget*>(panel->btn_eye),
+                        static_cast<QWidget*>(panel->remember_check)}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* f = QApplication::focusWidget();
+    EXPECT_TRUE(f == next || (f && f->parentWidget() == next)) << next->accessibleName().toStdString();
+  }
 
   pick("c-own");
   EXPECT_EQ(panel->lbl_info->text().split('\n').last().left(22), "Kelmarin connection: /");
