@@ -132,6 +132,10 @@ void BrenvikApp::make_parts() {
   parts_.first_run = std::make_unique<FirstRun>(*this);
   parts_.updates = std::make_unique<Updates>(*this);
   parts_.tour = std::make_unique<QuickTour>(*this);
+  parts_.connect = std::make_unique<ConnectFlow>(*this);
+  parts_.list->on_connect = [this](const std::optional<QString>& cid, const std::optional<QString>& lid) {
+    parts_.connect->connect(cid, lid);
+  };
 }
 
 // ---- Layout ----

@@ -2,6 +2,7 @@
 // The subsystems the main window owns, each handed the window's services. They are made
 // with the window and live as long as it does; tests may put doubles in their place
 // before the first start-up step runs.
+#include "ui/main/connect_flow.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/details_panel.h"
 #include "ui/main/first_run.h"
@@ -28,6 +29,7 @@ struct ShellParts {
   std::unique_ptr<FirstRun> first_run;
   std::unique_ptr<Updates> updates;
   std::unique_ptr<QuickTour> tour;
+  std::unique_ptr<ConnectFlow> connect;  // last: its workers end before the rest goes
 };
 
 }  // namespace kelmarin
