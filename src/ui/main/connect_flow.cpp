@@ -162,9 +162,10 @@ void ConnectFlow::connect(const std::optional<QString>& cid_in, const std::optio
 
   services_.set_status(T(QStringLiteral("st_checking_server")));
   panel().set_connect_enabled(false);
-  start_worker([this, req, target = *target, probe = seams.probe, queue = services_.queue()] {
+  std::function<void(bool)> report = guarded([this, req, target = *target](bool ok) { after_reach(req, target, ok); });
+  start_worker([report, target = *target, probe = seams.probe, queue = services_.queue()] {
     const bool ok = probe(target.host, target.port);
-    queue->post([this, req, target, ok] { after_reach(req, target, ok); });
+    queue->post([report, ok] { report(ok); });
   });
 }
 
@@ -247,11 +248,14 @@ void ConnectFlow::launch(const LaunchRequest& req) {
   const ConnectionEntry c = req.c;
   const QString lid = req.lid;
   LaunchReports reports;
-  reports.started = [this, c, lid](bool waiting) { launch_ok(c, lid, waiting); };
-  reports.start_failed = [this](const QString& e, const QString& shown) { launch_failed(e, shown); };
-  reports.filled = [this, c](bool ok, const QString& reason) { autologin_result(c, ok, reason); };
-  reports.judged = [this, c, lid](const QString& verdict) { logon_watch_result(c, lid, verdict); };
-  reports.error = [this](const QString& e) { connection_error(e); };
+  reports.started = guarded([this, c, lid](bool waiting) { launch_ok(c, lid, waiting); });
+  reports.start_failed =
+      guarded([this](const QString& e, const QString& shown) { launch_failed(e, shown); });
+  reports.filled =
+      guarded([this, c](bool ok, const QString& reason) { autologin_result(c, ok, reason); });
+  reports.judged =
+      guarded([this, c, lid](const QString& verdict) { logon_watch_result(c, lid, verdict); });
+  reports.error = guarded([this](const QString& e) { connection_error(e); });
   start_worker([job = std::move(job), env = std::move(env), reports = std::move(reports)] {
     run_launch(job, env, reports);
   });

@@ -87,6 +87,13 @@ class ConnectFlow : public ShellPart {
   void reap_workers();
   ServerSpec spec_of(const ConnectionEntry& c) const;
   ConnectPanel& panel();
+  // `fn` as a report that does nothing once this flow is gone.
+  template <typename F>
+  auto guarded(F fn) {
+    return [alive = std::weak_ptr<bool>(alive_), fn = std::move(fn)](const auto&... a) {
+      if (alive.lock()) fn(a...);
+    };
+  }
 
   struct Worker {
     std::thread thread;
@@ -97,6 +104,7 @@ class ConnectFlow : public ShellPart {
   ReachCache reach_cache_;
   std::shared_ptr<LaunchStop> stop_ = std::make_shared<LaunchStop>();
   std::list<Worker> workers_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The failure mark and the stamps of a login in the store, in place; nullptr when the
