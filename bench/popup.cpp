@@ -131,10 +131,12 @@ void BM_ScrollSweepWithMenuRules(benchmark::State& state) {
       ruled.push_back(sweep_ns(view));
     }
   }
-  state.counters["sweep_ms"] = median(bare) / 1e6;
-  state.counters["with_rules_per_without"] = median(ruled) / median(bare);
+  // The fastest sweep of each kind: other work on the machine only ever adds time.
+  const double floor = *std::min_element(bare.begin(), bare.end());
+  state.counters["sweep_ms"] = floor / 1e6;
+  state.counters["with_rules_per_without"] = *std::min_element(ruled.begin(), ruled.end()) / floor;
 }
-BENCHMARK(BM_ScrollSweepWithMenuRules)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollSweepWithMenuRules)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

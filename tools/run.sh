@@ -92,7 +92,7 @@ if [ $windows = 1 ]; then
   export KELMARIN_DATA_DIR="Z:$play/data"
   prepare='bash tools/wine-prefix-setup.sh --server >/dev/null
            roam=$(/usr/lib/wine/wine64 cmd /c echo %APPDATA% 2>/dev/null | tr -d "\r")
-           unixroam=$(/usr/lib/wine/winepath -u "$roam" 2>/dev/null)
+           unixroam=$(/usr/lib/wine/wine64 winepath -u "$roam" 2>/dev/null | tr -d "\r")
            [ -n "$unixroam" ] && mkdir -p "$unixroam/SAP/Common" && cp -f "$APPDATA/SAP/Common/SAPUILandscape.xml" "$unixroam/SAP/Common/" || true'
 else
   run=("$ROOT/build/native/kelmarin")

@@ -384,9 +384,20 @@ class DirectReader {
     const std::size_t n = members.size() - base;
     if (n < 2) return false;
     if (n <= kLinearLimit) {
-      for (std::size_t i = base; i < members.size(); ++i)
-        for (std::size_t j = i + 1; j < members.size(); ++j)
-          if (members[i].first == members[j].first) return true;
+      // A key is compared with the ones before it only when a cheap fingerprint of it
+      // (length, middle and last byte) was seen already, which almost never happens.
+      std::uint64_t seen = 0;
+      for (std::size_t i = base; i < members.size(); ++i) {
+        const std::string& k = members[i].first;
+        const std::size_t mix = k.empty() ? 0
+                                          : k.size() * 7 + static_cast<unsigned char>(k.back()) * 3 +
+                                                static_cast<unsigned char>(k[k.size() / 2]);
+        const std::uint64_t bit = std::uint64_t{1} << (mix & 63);
+        if (seen & bit)
+          for (std::size_t j = base; j < i; ++j)
+            if (members[j].first == k) return true;
+        seen |= bit;
+      }
       return false;
     }
     std::vector<std::string_view> keys;

@@ -12,16 +12,6 @@ bool system_has_keyring() {
   return has;
 }
 
-// Reads one pair; a store error reads as no secret.
-std::optional<QString> read_quietly(const QString& service, const QString& account, bool& failed) {
-  try {
-    return platform::keyring_read(service, account);
-  } catch (const platform::CredentialError&) {
-    failed = true;
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 bool HAS_KEYRING() {
@@ -36,13 +26,23 @@ QString vpn_key(const QString& cid) { return cid + QStringLiteral("|vpn"); }
 
 QString link_key(const QString& cid, const QString& link_id) { return cid + QStringLiteral("|link|") + link_id; }
 
-QString cred_get(const QString& account) {
-  if (!HAS_KEYRING()) return {};
-  bool failed = false;
-  if (auto s = read_quietly(KEYRING_SERVICE, account, failed); s && !s->isEmpty()) return *s;
-  if (failed) return {};
-  const std::optional<QString> old = read_quietly(LEGACY_KEYRING_SERVICE, account, failed);
-  if (failed || !old || old->isEmpty()) return {};
+VaultRead cred_read(const QString& account) {
+  VaultRead r;
+  if (!HAS_KEYRING()) return r;
+  std::optional<QString> old;
+  try {
+    if (auto s = platform::keyring_read(KEYRING_SERVICE, account); s && !s->isEmpty()) {
+      r.status = VaultRead::Status::Found;
+      r.secret = *s;
+      return r;
+    }
+    old = platform::keyring_read(LEGACY_KEYRING_SERVICE, account);
+  } catch (const platform::CredentialError& e) {
+    r.status = VaultRead::Status::Error;
+    r.error = QString::fromUtf8(e.what());
+    return r;
+  }
+  if (!old || old->isEmpty()) return r;
   // Move it to the current service name; the former entry goes only once the copy is
   // stored, and a failed delete leaves a copy that the current entry now shadows.
   try {
@@ -50,8 +50,12 @@ QString cred_get(const QString& account) {
     platform::keyring_delete(LEGACY_KEYRING_SERVICE, account);
   } catch (const platform::CredentialError&) {
   }
-  return *old;
+  r.status = VaultRead::Status::Found;
+  r.secret = *old;
+  return r;
 }
+
+QString cred_get(const QString& account) { return cred_read(account).secret; }
 
 void cred_set(const QString& account, const QString& secret) {
   if (!HAS_KEYRING()) throw platform::CredentialError("The Windows credential store is not available.");

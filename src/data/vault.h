@@ -16,6 +16,20 @@ QString pw_key(const QString& cid, const QString& lid);         // cid + "|" + l
 QString vpn_key(const QString& cid);                            // cid + "|vpn"
 QString link_key(const QString& cid, const QString& link_id);   // cid + "|link|" + link_id
 
+// What reading an account found: a secret, nothing, or a failure of the store (its text in
+// `error`). Callers that would delete or replace an entry on "nothing" must not on a failure.
+struct VaultRead {
+  enum class Status { Found, None, Error };
+  Status status = Status::None;
+  QString secret;  // Found only
+  QString error;   // Error only
+  bool found() const { return status == Status::Found; }
+  bool failed() const { return status == Status::Error; }
+};
+// Reads the account as cred_get does (an empty secret counts as none; one found only under
+// the former service name is moved to the current one), telling a failure apart. None
+// without a credential store.
+VaultRead cred_read(const QString& account);
 // The secret of the account; empty when there is none, the store is missing or fails.
 // A secret found only under the former service name is moved to the current one.
 QString cred_get(const QString& account);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kelmarin;
 using platform::GenericCredential;
 using platform::fake::CredCall;
@@ -236,4 +238,39 @@ TEST(RemoteDesktopCredentials, StoredAsAGenericEntryPerHost) {
   EXPECT_TRUE(fake->targets().isEmpty());
   fake->is_available = false;
   EXPECT_THROW(store_rdp_credentials("srv", "u", "p"), platform::CredentialError);
+}
+
+TEST(Vault, ReadTellsFoundNoneAndFailureApart) {
+  using S = VaultRead::Status;
+  struct Case {
+    const char* name;
+    std::function<void(platform::fake::FakeCredentialStore&)> setup;
+    S want;
+    QString secret;
+  } cases[] = {
+      {"found", [](auto& f) { f.put({ACC + "@Kelmarin", ACC, "pw"}); }, S::Found, "pw"},
+      {"moved from the former name", [](auto& f) { f.put({ACC + "@Druvelkamp", ACC, "old"}); }, S::Found, "old"},
+      {"none", [](auto&) {}, S::None, ""},
+      {"empty secret", [](auto& f) { f.put({ACC + "@Kelmarin", ACC, ""}); }, S::None, ""},
+      {"no store", [](auto& f) { f.is_available = false; }, S::None, ""},
+      {"current read fails",
+       [](auto& f) {
+         f.put({ACC + "@Kelmarin", ACC, "pw"});
+         f.fails = [](CredOp op, const QString&) { return op == CredOp::Read; };
+       },
+       S::Error, ""},
+      {"former read fails",
+       [](auto& f) { f.fails = [](CredOp op, const QString& t) { return op == CredOp::Read && t.contains("Druvelkamp"); }; },
+       S::Error, ""},
+  };
+  for (const Case& c : cases) {
+    ScopedFakeCredentials fake;
+    c.setup(fake.store());
+    const VaultRead r = cred_read(ACC);
+    EXPECT_EQ(r.status, c.want) << c.name;
+    EXPECT_EQ(r.secret, c.secret) << c.name;
+    EXPECT_EQ(r.failed(), !r.error.isEmpty()) << c.name;
+    // cred_get keeps its quiet answer.
+    EXPECT_EQ(cred_get(ACC), c.secret) << c.name;
+  }
 }

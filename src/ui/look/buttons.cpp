@@ -314,7 +314,11 @@ PushButton* icon_button(QWidget* parent, const QString& key, const Command& comm
   b->set_icon(key);
   b->setFixedSize(size, size);
   button_fx(b, as);
-  if (!tip_key.isEmpty()) tip(b, tip_key);
+  if (!tip_key.isEmpty()) {
+    tip(b, tip_key);
+    // Its text is only a glyph: a screen reader names the button by its tip.
+    b->setAccessibleName(T(tip_key));
+  }
   return b;
 }
 

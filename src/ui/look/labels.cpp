@@ -13,6 +13,7 @@ namespace kelmarin {
 Label::Label(QWidget* parent, const QString& text, const QFont& font, const Options& o)
     : QWidget(parent), text_(text) {
   setFont(font);
+  setAccessibleName(text_);  // the text is painted, so tell assistive tools what it says
   const auto& theme = theme_table().label;
   color_ = o.text_color ? *o.text_color : theme ? theme->text_color : role("text");
   fill_ = o.fg_color ? *o.fg_color : ThemeValue(transparent());
@@ -28,6 +29,7 @@ Label::Label(QWidget* parent, const QString& text, const QFont& font, const Opti
 void Label::set_text(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  setAccessibleName(text_);
   updateGeometry();
   update();
 }

@@ -5,7 +5,14 @@
 #include "data/config_store.h"
 #include "ui/dialogs/boxes.h"
 #include "ui/look/images.h"
+#include "ui/look/info_bar.h"
+#include "ui/look/labels.h"
+#include "ui/look/theme.h"
 #include "ui/main/brenvik_app.h"
+#include "ui/main/connection_tree.h"
+#include "ui/main/list_card.h"
+#include "ui/main/manual_order.h"
+#include "ui/main/open_state.h"
 #include "ui/main/profile_logins.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/row_lookup.h"
@@ -27,8 +34,10 @@ ConnectionList::ConnectionList(WindowServices& services)
 ConnectionList::~ConnectionList() {
   // The view may outlive this part (the window's widgets go after its parts): it must
   // neither call back nor keep showing our model.
-  QObject::disconnect(selection_link_);
-  if (tree_) tree_->setModel(nullptr);
+  if (tree_) {
+    tree_->bindings() = {};
+    tree_->setModel(nullptr);
+  }
 }
 
 void ConnectionList::show_details(const std::optional<QString>& cid, const std::optional<QString>& lid) {
@@ -55,36 +64,45 @@ void ConnectionList::ensure_view() {
   if (!app || !app->list_card) return;
   if (tree_ && card_ == app->list_card) return;
   card_ = app->list_card;
-  auto* tree = new QTreeView(card_);
-  tree->setObjectName(QStringLiteral("tree"));
-  tree->setUniformRowHeights(true);
-  tree->setSelectionMode(QAbstractItemView::SingleSelection);
-  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree->setAllColumnsShowFocus(true);
+  const ListCardParts card = build_list_card(
+      card_, {[this] { expand_all(); }, [this] { collapse_all(); }, [this] { dismiss_hint(); }});
+  ConnectionTree* tree = card.tree;
+  lbl_count_ = card.lbl_count;
+  hint_ = card.hint;
   tree->setModel(tree_model_.get());
   tree_model_->set_icon_source([view = QPointer<QTreeView>(tree)](const QString& name) {
     return view ? tree_icon(view, name) : QPixmap();
   });
-  QHeaderView* head = tree->header();
-  head->setStretchLastSection(false);
-  head->setSectionResizeMode(0, QHeaderView::Stretch);
-  const int widths[] = {430, 36, 70, 85, 140};
-  for (int c = 0; c < ConnectionTreeModel::kColumns; ++c) {
-    tree->setColumnWidth(c, widths[c]);
-    if (c > 0) head->setSectionResizeMode(c, QHeaderView::Fixed);
-  }
-  head->setMinimumSectionSize(30);
-  if (!card_->layout()) {
-    auto* box = new QVBoxLayout(card_);
-    box->setContentsMargins(6, 6, 4, 6);
-  }
-  card_->layout()->addWidget(tree);
-  tree->show();  // the card may be on screen already; a layout alone shows it only later
-  QObject::disconnect(selection_link_);
-  selection_link_ =
-      QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [this] { on_select(); });
+  tree->bindings().on_select = [this](const ListEvent&) {
+    on_select();
+    return false;
+  };
+  // Under "system" the list follows a switch of the system's appearance like the rest.
+  QObject::connect(&theme_notifier(), &ThemeNotifier::appearance_changed, tree, [this, tree] {
+    if (appearance_mode() == AppearanceMode::System) style_list(tree, density());
+  });
+  style_list(tree, density());
   tree_ = tree;
+}
+
+QString ConnectionList::density() const { return services_.store().setting_text(QStringLiteral("density")); }
+
+void ConnectionList::apply_theme() {
+  set_appearance_mode(services_.store().setting_text(QStringLiteral("theme")));
+  ensure_view();
+  if (tree_) style_list(tree_, density());
+}
+
+void ConnectionList::update_card() {
+  if (lbl_count_) lbl_count_->set_text(count_text());
+  if (!hint_) return;
+  const QString key = hint_key();
+  hint_->set_text(key.isEmpty() ? QString() : T(key));
+  hint_->setVisible(!key.isEmpty());
+}
+
+void ConnectionList::dismiss_hint() {
+  if (hint_) hint_->hide();
 }
 
 void ConnectionList::reload_landscape(bool first_run) {
@@ -193,6 +211,48 @@ std::optional<QString> ConnectionList::selected_folder_label() const {
   const ListRow* r = tree_model_->row_at(sel.first());
   if (!r || r->kind != RowKind::Folder) return std::nullopt;
   return folder_label(r->folder);
+}
+
+QSet<QString> ConnectionList::expanded_rows() const {
+  QSet<QString> out;
+  const ListRows& r = rows();
+  for (size_t i = 0; i < r.rows.size(); ++i) {
+    const bool open = tree_ ? tree_->isExpanded(tree_model_->index_of(static_cast<int>(i))) : r.rows[i].open;
+    if (open) out.insert(r.rows[i].id);
+  }
+  return out;
+}
+
+void ConnectionList::set_expanded_rows(const QSet<QString>& expanded) {
+  if (!tree_) return;
+  const ListRows& r = rows();
+  for (size_t i = 0; i < r.rows.size(); ++i) {
+    const QModelIndex at = tree_model_->index_of(static_cast<int>(i));
+    const bool open = expanded.contains(r.rows[i].id);
+    if (tree_->isExpanded(at) != open) tree_->setExpanded(at, open);
+  }
+}
+
+void ConnectionList::capture_open_state() { open_iids_ = kelmarin::capture_open_state(rows(), expanded_rows()); }
+
+void ConnectionList::apply_custom_order() {
+  const ConfigStore& store = services_.store();
+  apply_manual_order(model_, store.get_setting(QStringLiteral("folder_sort"), Json::object()),
+                     store.get_setting(QStringLiteral("conn_sort"), Json::object()));
+}
+
+void ConnectionList::expand_all() {
+  QSet<QString> expanded = expanded_rows();
+  kelmarin::expand_all(rows(), expanded);
+  set_expanded_rows(expanded);
+  if (!was_searching_) capture_open_state();
+}
+
+void ConnectionList::collapse_all() {
+  QSet<QString> expanded = expanded_rows();
+  kelmarin::collapse_all(rows(), expanded);
+  set_expanded_rows(expanded);
+  if (!was_searching_) capture_open_state();
 }
 
 void ConnectionList::search_edited(const QString&) { refresh_list(); }

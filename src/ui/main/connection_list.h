@@ -18,7 +18,9 @@
 #include <optional>
 #include <vector>
 
-#include <QTreeView>
+#include "ui/look/info_bar.h"
+#include "ui/look/labels.h"
+#include "ui/main/connection_tree.h"
 
 
 namespace kelmarin {
@@ -29,7 +31,7 @@ class ConnectionList : public ShellPart {
   ~ConnectionList() override;
 
   // Gives the list its style, row tags and strip colours for the appearance in force.
-  virtual void apply_theme() {}
+  virtual void apply_theme();
   // Reads the landscape and the own connections again, rebuilds the list and reports the
   // outcome in the status line; `first_run` (first start-up step only) offers the settings
   // when no landscape file is found.
@@ -65,7 +67,7 @@ class ConnectionList : public ShellPart {
   ConnectionModel& model() { return model_; }
   const ListRows& rows() const { return tree_model_->rows(); }
   ConnectionTreeModel& tree_model() { return *tree_model_; }
-  QTreeView* tree() const { return tree_; }
+  ConnectionTree* tree() const { return tree_; }
   const std::optional<QString>& current_id() const { return current_id_; }
   const std::optional<QString>& current_lid() const { return current_lid_; }
   void set_current(const std::optional<QString>& cid, const std::optional<QString>& lid) {
@@ -77,27 +79,36 @@ class ConnectionList : public ShellPart {
   QSet<QString>& open_iids() { return open_iids_; }
   // The caption above the list: "{n} connections" or "{m} of {n} connections".
   const QString& count_text() const { return rows().count_text; }
+  // The card's expand-all and collapse-all commands; outside a search they are remembered.
+  void expand_all();
+  void collapse_all();
   // The hint the list card shows: "hint_empty", "hint_start" or empty for none.
   QString hint_key() const;
 
  protected:
   // Hooks of the parts that come later: recording which rows are open, the manual order,
   // the hint bar and the count caption of the card, and the details panel.
-  virtual void capture_open_state() {}
-  virtual void apply_custom_order() {}
-  virtual void update_card() {}
+  virtual void capture_open_state();
+  virtual void apply_custom_order();
+  virtual void update_card();
+  // The hint bar's close button; the part that keeps the hint's setting takes it over.
+  virtual void dismiss_hint();
   virtual void show_details(const std::optional<QString>& cid, const std::optional<QString>& lid);
 
  private:
   void ensure_view();
+  QString density() const;
+  QSet<QString> expanded_rows() const;
+  void set_expanded_rows(const QSet<QString>& expanded);
   void on_select();
   QString search_text() const;
 
   ConnectionModel model_;
   std::unique_ptr<ConnectionTreeModel> tree_model_;
   QPointer<QWidget> card_;
-  QPointer<QTreeView> tree_;
-  QMetaObject::Connection selection_link_;
+  QPointer<ConnectionTree> tree_;
+  QPointer<Label> lbl_count_;
+  QPointer<InfoBar> hint_;
   QSet<QString> open_iids_;
   bool was_searching_ = false;
   bool rebuilding_ = false;  // selection signals of a rebuild are not the user's

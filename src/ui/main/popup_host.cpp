@@ -109,7 +109,7 @@ bool PopupHost::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::FocusOut:
       if (inside(master_, qobject_cast<QWidget*>(watched)))
-        after(master_, FOCUS_CHECK_MS, [this] { _check_app_focus(); });
+        after(this, FOCUS_CHECK_MS, [this] { _check_app_focus(); });
       break;
     default: break;
   }

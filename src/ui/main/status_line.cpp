@@ -21,7 +21,6 @@ void StatusLine::show() {
   if (!label_) return;
   label_->set_text(text_);
   label_->set_text_color(error_ ? role("danger") : role("muted"));
-  label_->setAccessibleName(text_);
 }
 
 }  // namespace kelmarin

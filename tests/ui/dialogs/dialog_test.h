@@ -7,13 +7,14 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <vector>
 
 namespace kelmarin::test {
 
@@ -25,20 +26,36 @@ struct DialogTest : ::testing::Test {
     set_appearance_mode(QStringLiteral("light"));
     set_ui_language(QStringLiteral("en"));
     set_manual_clock_for_testing(true);
-    master = std::make_unique<QWidget>();
+    // One master for the whole run: under Wine, hiding or destroying the active window
+    // waits two seconds for the focus to settle.
+    static QWidget* shared = nullptr;
+    if (!shared) {
+      shared = new QWidget;
+      shared->setObjectName(QStringLiteral("master"));
+      shared_button = new QPushButton(QStringLiteral("Master"), shared);
+      shared_button->setGeometry(20, 20, 120, 32);
+      shared_edit = new QLineEdit(shared);
+      shared_edit->setGeometry(20, 80, 200, 28);
+    }
+    master = shared;
+    master_button = shared_button;
+    master_edit = shared_edit;
+    master_clicks = 0;
+    QObject::connect(master_button, &QPushButton::clicked, &counter, [this] { ++master_clicks; });
+    if (master->isMinimized()) master->showNormal();
     master->setGeometry(200, 150, 800, 600);
-    master_button = new QPushButton(QStringLiteral("Master"), master.get());
-    master_button->setGeometry(20, 20, 120, 32);
-    master_edit = new QLineEdit(master.get());
-    master_edit->setGeometry(20, 80, 200, 28);
-    QObject::connect(master_button, &QPushButton::clicked, [this] { ++master_clicks; });
     master->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(master.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(master));
     master->activateWindow();
-    ASSERT_TRUE(wait_active(master.get()));
+    ASSERT_TRUE(wait_active(master));
+    master_edit->setFocus();
   }
   void TearDown() override {
-    master.reset();
+    // What a test left on the master goes with it.
+    std::vector<QPointer<QObject>> left;
+    for (QObject* child : master->children())
+      if (child != master_button && child != master_edit && child->isWidgetType()) left.emplace_back(child);
+    for (const QPointer<QObject>& child : left) delete child.data();
     flush_deletes();
     set_manual_clock_for_testing(false);
   }
@@ -65,10 +82,15 @@ struct DialogTest : ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  std::unique_ptr<QWidget> master;
+  QWidget* master = nullptr;
   QPushButton* master_button = nullptr;
   QLineEdit* master_edit = nullptr;
   int master_clicks = 0;
+  QObject counter;  // the click count's connection ends with the test
+
+ private:
+  static inline QPushButton* shared_button = nullptr;
+  static inline QLineEdit* shared_edit = nullptr;
 };
 
 }  // namespace kelmarin::test

@@ -25,7 +25,7 @@ void once_asking(ChoiceDialog* d, std::function<void(ChoiceDialog*)> act) {
 
 TEST_F(DialogTest, EachButtonAnswersItsOwnKey) {
   for (const Choice& expected : kChoices) {
-    auto* d = new ChoiceDialog(master.get(), "Server does not answer", "Connect anyway?", kChoices);
+    auto* d = new ChoiceDialog(master, "Server does not answer", "Connect anyway?", kChoices);
     once_asking(d, [&](ChoiceDialog* dlg) {
       auto* b = dlg->findChild<PushButton*>("choice_" + expected.key);
       ASSERT_TRUE(b);
@@ -42,7 +42,7 @@ TEST_F(DialogTest, EscapeTheCloseBoxAndNoChoicesAnswerNone) {
   };
   for (const auto& [name, act] : ways) {
     for (bool with_choices : {true, false}) {
-      auto* d = new ChoiceDialog(master.get(), "Q", "Message", with_choices ? kChoices : std::vector<Choice>{});
+      auto* d = new ChoiceDialog(master, "Q", "Message", with_choices ? kChoices : std::vector<Choice>{});
       once_asking(d, act);
       EXPECT_EQ(d->ask(), std::nullopt) << name << (with_choices ? "" : " without choices");
     }
@@ -62,7 +62,7 @@ TEST_F(DialogTest, MasterDeletedWhileAskingAnswersNone) {
 
 TEST_F(DialogTest, ButtonsInListOrderFocusOnTheFirstPrimaryMessageDescribesIt) {
   const QString message = QString("A long question that wraps. ").repeated(12);
-  auto* d = new ChoiceDialog(master.get(), "Heading", message, kChoices);
+  auto* d = new ChoiceDialog(master, "Heading", message, kChoices);
   d->open();
   advance(150);
   ASSERT_TRUE(wait_active(d));
@@ -89,7 +89,7 @@ TEST_F(DialogTest, ButtonsInListOrderFocusOnTheFirstPrimaryMessageDescribesIt) {
 }
 
 TEST_F(DialogTest, EmptyHeadingPutsTheMessageFirst) {
-  ChoiceDialog d(master.get(), "", "Message", kChoices);
+  ChoiceDialog d(master, "", "Message", kChoices);
   EXPECT_EQ(d.findChild<QWidget*>("heading"), nullptr);
   EXPECT_EQ(d._row, 1);  // the message took row 0
 }

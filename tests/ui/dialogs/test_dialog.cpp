@@ -42,7 +42,7 @@ TEST(FooterButtonWidth, RuleIsAMinimum) {
 }
 
 TEST_F(DialogTest, SelfSizedDialogIsPlacedOverItsMasterASizedOneIsNeverMoved) {
-  auto* natural = new Dialog(master.get(), "Natural", {.heading = "A heading"});
+  auto* natural = new Dialog(master, "Natural", {.heading = "A heading"});
   natural->add_button("OK", [] {});
   natural->open();
   const QScreen* s = master->screen();
@@ -61,7 +61,7 @@ TEST_F(DialogTest, SelfSizedDialogIsPlacedOverItsMasterASizedOneIsNeverMoved) {
   EXPECT_GE(natural->width(), heading->sizeHint().width() + 2 * Dialog::PAD);
   natural->destroy_window();
 
-  auto* sized = new Dialog(master.get(), "Sized", {.size = "480x400"});
+  auto* sized = new Dialog(master, "Sized", {.size = "480x400"});
   sized->open();
   const QPoint placed = sized->pos();
   advance(300);
@@ -76,7 +76,7 @@ TEST_F(DialogTest, HeadingRows) {
     int row;
   };
   for (const Case& c : {Case{"", "", 0}, Case{"", "Sub", 0}, Case{"Head", "", 1}, Case{"Head", "Sub", 2}}) {
-    Dialog d(master.get(), "t", {.heading = c.heading, .subheading = c.subheading});
+    Dialog d(master, "t", {.heading = c.heading, .subheading = c.subheading});
     EXPECT_EQ(d._row, c.row) << c.heading.toStdString() << "/" << c.subheading.toStdString();
     EXPECT_EQ(d.findChild<QWidget*>("heading") != nullptr, !c.heading.isEmpty());
     EXPECT_EQ(d.findChild<QWidget*>("subheading") != nullptr, c.row == 2);
@@ -84,7 +84,7 @@ TEST_F(DialogTest, HeadingRows) {
 }
 
 TEST_F(DialogTest, FooterButtonsStandInCallOrderAndTheLeftGroupAtTheLeftEdge) {
-  auto* d = new Dialog(master.get(), "Buttons");
+  auto* d = new Dialog(master, "Buttons");
   PushButton* one = d->add_button("One", [] {});
   // Narrow letters, so that the rule and not the text decides the width.
   PushButton* ten = d->add_button(QString(10, 'i'), [] {});
@@ -114,7 +114,7 @@ TEST_F(DialogTest, FooterButtonsStandInCallOrderAndTheLeftGroupAtTheLeftEdge) {
 
 TEST_F(DialogTest, EscapeInATextFieldAndTheCloseBoxCloseTheDialog) {
   for (bool close_box : {false, true}) {
-    QPointer<Dialog> d = new Dialog(master.get(), "Closing");
+    QPointer<Dialog> d = new Dialog(master, "Closing");
     auto* edit = new QLineEdit(d->body);
     d->place(edit, d->_row, 0, QMargins(Dialog::PAD, 12, Dialog::PAD, 12));
     d->open();
@@ -134,7 +134,7 @@ TEST_F(DialogTest, SubclassHooksDecideAboutEscapeAndTheCloseBox) {
     void on_escape() override { ++escapes; }
     void on_close_box() override { ++boxes; }
   };
-  auto* d = new Kept(master.get(), "Kept");
+  auto* d = new Kept(master, "Kept");
   d->open();
   QTest::keyClick(d, Qt::Key_Escape);
   d->close();
@@ -148,7 +148,7 @@ TEST_F(DialogTest, SubclassHooksDecideAboutEscapeAndTheCloseBox) {
 
 TEST_F(DialogTest, EnterPressesTheFocusedButtonOrTheDefaultOneTabGoesBodyThenFooter) {
   int ok = 0, cancel = 0;
-  auto* d = new Dialog(master.get(), "Keys", {.heading = "Keys"});
+  auto* d = new Dialog(master, "Keys", {.heading = "Keys"});
   PushButton* b_cancel = d->add_button("Cancel", [&] { ++cancel; });
   PushButton* b_ok = d->add_button("OK", [&] { ++ok; }, true);
   auto* first = new QLineEdit(d->body);
@@ -179,7 +179,7 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonOrTheDefaultOneTabGoesBodyThenFoo
 }
 
 TEST_F(DialogTest, DialogClosedWithinSixtyMillisecondsLeavesNothingBehind) {
-  QPointer<Dialog> d = new Dialog(master.get(), "Quick");
+  QPointer<Dialog> d = new Dialog(master, "Quick");
   d->open();
   advance(10);
   d->destroy_window();
@@ -192,7 +192,7 @@ TEST_F(DialogTest, DialogClosedWithinSixtyMillisecondsLeavesNothingBehind) {
 }
 
 TEST_F(DialogTest, ModalBlocksTheMasterFloatingLeavesItUsable) {
-  auto* modal = new Dialog(master.get(), "Modal");
+  auto* modal = new Dialog(master, "Modal");
   modal->open();
   advance(150);
   EXPECT_EQ(QApplication::activeModalWidget(), modal);
@@ -201,7 +201,7 @@ TEST_F(DialogTest, ModalBlocksTheMasterFloatingLeavesItUsable) {
   modal->destroy_window();
   flush_deletes();
 
-  auto* floating = new Dialog(master.get(), "Floating", {.modal = false});
+  auto* floating = new Dialog(master, "Floating", {.modal = false});
   floating->open();
   advance(300);
   EXPECT_TRUE(floating->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -214,7 +214,7 @@ TEST_F(DialogTest, ModalBlocksTheMasterFloatingLeavesItUsable) {
 
 // A modal dialog opened from another one: when it closes, the first still blocks the master.
 TEST_F(DialogTest, ModalStaysModalAfterTheDialogOpenedFromItCloses) {
-  auto* first = new Dialog(master.get(), "Welcome");
+  auto* first = new Dialog(master, "Welcome");
   first->open();
   auto* second = new Dialog(first, "Licence");
   second->open();

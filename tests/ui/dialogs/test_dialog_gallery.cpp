@@ -40,7 +40,7 @@ TEST_F(GalleryTest, QuestionAndMenuLightAndDark) {
   QDir().mkpath(dir);
   for (bool dark : {false, true}) {
     set_appearance_mode(dark ? "dark" : "light");
-    auto* d = new ChoiceDialog(master.get(), "Server does not answer",
+    auto* d = new ChoiceDialog(master, "Server does not answer",
                                "The server of PRD (Production) did not answer on port 3200. Connect the VPN first, "
                                "or try to connect anyway?",
                                {{"vpn", "Connect VPN", true}, {"anyway", "Connect anyway", true},
@@ -58,7 +58,7 @@ TEST_F(GalleryTest, QuestionAndMenuLightAndDark) {
         PopupItem{.label = "Delete profile", .enabled = false},
         PopupItem{.label = "Reload connections", .accel = "F5"},
     };
-    auto* m = new PopupMenu(master.get(), items, master->mapToGlobal(QPoint(40, 40)));
+    auto* m = new PopupMenu(master, items, master->mapToGlobal(QPoint(40, 40)));
     QTest::keyClick(m, Qt::Key_Down);
     advance(200);  // the marked row's fade
     for (double scale : {1.0, 2.0}) {

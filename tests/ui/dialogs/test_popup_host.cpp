@@ -14,19 +14,19 @@ namespace {
 struct PopupHostTest : test::DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
-    btn_menu = new QPushButton("…", master.get());
+    btn_menu = new QPushButton("…", master);
     btn_menu->setGeometry(700, 20, 40, 32);
-    btn_more = new QPushButton("⋯", master.get());
+    btn_more = new QPushButton("⋯", master);
     btn_more->setGeometry(700, 80, 40, 32);
-    inner = new QWidget(master.get());
+    inner = new QWidget(master);
     inner->setGeometry(300, 300, 100, 100);
     other = std::make_unique<QWidget>();
     other->setGeometry(1100, 150, 200, 100);
     other->show();
     master->activateWindow();
-    ASSERT_TRUE(wait_active(master.get()));
+    ASSERT_TRUE(wait_active(master));
     master_edit->setFocus();
-    host = std::make_unique<PopupHost>(master.get());
+    host = std::make_unique<PopupHost>(master);
     host->set_clock(&clock);
     host->register_toggle("main", btn_menu);
     host->register_toggle("profile", btn_more);
@@ -47,7 +47,7 @@ struct PopupHostTest : test::DialogTest {
   // The user switches to another program while the focus is still in the window.
   void leave_program() {
     master->activateWindow();
-    ASSERT_TRUE(wait_active(master.get()));
+    ASSERT_TRUE(wait_active(master));
     master_edit->setFocus();
     QApplication::setActiveWindow(nullptr);
   }

@@ -76,7 +76,7 @@ struct PopupTest : DialogTest {
   PopupMenu* open_menu() {
     QCursor::setPos(master->mapToGlobal(QPoint(780, 580)));  // away from the rows
     QCoreApplication::processEvents();
-    auto* m = new PopupMenu(master.get(), items(), master->mapToGlobal(QPoint(40, 40)));
+    auto* m = new PopupMenu(master, items(), master->mapToGlobal(QPoint(40, 40)));
     QCoreApplication::processEvents();
     return m;
   }
@@ -143,7 +143,7 @@ TEST_F(PopupTest, EscapeAndFocusLeavingCloseIt) {
   advance(PopupMenu::FOCUS_MS);
   ASSERT_TRUE(wait_active(m));
   master->activateWindow();
-  ASSERT_TRUE(wait_active(master.get()));
+  ASSERT_TRUE(wait_active(master));
   master_edit->setFocus();
   advance(PopupMenu::FOCUS_CHECK_MS - 1);
   EXPECT_FALSE(m->is_closed());
@@ -258,7 +258,7 @@ TEST_F(PopupTest, RowsAreMenuItemsForScreenReaders) {
 }
 
 TEST_F(PopupTest, EmptyMenuIsTheBorderAndTwoStrips) {
-  auto* m = new PopupMenu(master.get(), {}, master->mapToGlobal(QPoint(10, 10)));
+  auto* m = new PopupMenu(master, {}, master->mapToGlobal(QPoint(10, 10)));
   EXPECT_EQ(m->height(), 2 + 4 + 4);
   m->close_menu();
 }
@@ -299,14 +299,14 @@ TEST_F(SideMonitorTest, MenusAndDialogsStayOnTheirScreen) {
   QCoreApplication::processEvents();
 
   const std::vector<PopupEntry> items{PopupItem{.label = "One"}, PopupItem{.label = "Two"}};
-  auto* m = new PopupMenu(master.get(), items, QPoint(-600, 300));
+  auto* m = new PopupMenu(master, items, QPoint(-600, 300));
   EXPECT_EQ(m->pos(), QPoint(-600, 300)) << "stays on the side screen";
   m->close_menu();
-  m = new PopupMenu(master.get(), items, QPoint(-40, 300));
+  m = new PopupMenu(master, items, QPoint(-40, 300));
   EXPECT_EQ(m->pos().x(), area.left() + area.width() - m->width() - 4) << "kept inside the side screen's right edge";
   m->close_menu();
 
-  auto* d = new Dialog(master.get(), "Tall", {.heading = "A tall dialog"});
+  auto* d = new Dialog(master, "Tall", {.heading = "A tall dialog"});
   auto* filler = new QWidget(d->body);
   filler->setFixedSize(500, 500);
   d->place(filler, d->_row, 0, {});

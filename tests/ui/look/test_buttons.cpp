@@ -176,6 +176,16 @@ TEST_F(ButtonsTest, DisabledButtonNeitherFadesNorRuns) {
   EXPECT_EQ(runs, 0);
 }
 
+TEST_F(ButtonsTest, DisabledAccentButtonShowsTheNeutralFill) {
+  PushButton* b = make(ButtonKind::Accent);
+  b->setEnabled(false);
+  EXPECT_EQ(b->face_color(), accent_disabled_fill().light);
+  const QImage img = b->grab().toImage();
+  EXPECT_EQ(img.pixelColor(img.width() / 2, 3), QColor(accent_disabled_fill().light));  // above the text
+  b->setEnabled(true);
+  EXPECT_EQ(b->face_color(), on_screen("accent"));
+}
+
 TEST_F(ButtonsTest, MovingOntoANeighbourFadesTheFirstBack) {
   PushButton* a = make(ButtonKind::Standard);
   PushButton* b = make(ButtonKind::Standard);

@@ -100,6 +100,31 @@ TEST_F(SignalsTest, KeyboardActivatesButtonsWithTheFocus) {
   EXPECT_EQ(r.hits, 2);
 }
 
+// Every control the kit paints shows the keyboard focus: a ring in the text colour at its
+// edge, which is not there without the focus.
+TEST_F(SignalsTest, KeyboardFocusIsVisibleOnTheKitsControls) {
+  const QColor ring(BRAND("text").light);
+  std::vector<QWidget*> controls = {
+      button(window.get(), QStringLiteral("Go"), {}),
+      button(window.get(), QStringLiteral("Go"), {}, ButtonKind::Subtle),
+      icon_button(window.get(), QStringLiteral("copy"), {}),
+      new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New"), {}),
+      (new Dropdown(window.get(), {QStringLiteral("a")}))->menu,
+  };
+  for (QWidget* w : controls) {
+    SCOPED_TRACE(w->metaObject()->className());
+    w->parentWidget() == window.get() ? w->resize(w->sizeHint()) : w->parentWidget()->resize(200, 32);
+    w->parentWidget()->show();
+    w->show();
+    const QPoint edge(w->width() / 2, 1);
+    EXPECT_NE(w->grab().toImage().pixelColor(edge), ring);
+    w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->hasFocus());
+    EXPECT_EQ(w->grab().toImage().pixelColor(edge), ring);
+  }
+}
+
 TEST_F(SignalsTest, DropdownActivatedOnlyByAPickAndTabStripChangedOnEveryClick) {
   Counter r;
   Dropdown d(window.get(), {QStringLiteral("a"), QStringLiteral("b")}, {&r, &Counter::take});

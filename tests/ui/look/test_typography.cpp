@@ -3,6 +3,9 @@
 #include "ui/look/typography.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace kelmarin {
@@ -126,6 +129,37 @@ TEST_F(Typography, GlyphsWithAndWithoutIconFont) {
   QSet<QString> keys;
   for (const IconGlyph& g : ICON_GLYPHS()) keys.insert(g.key);
   EXPECT_EQ(keys.size(), 27);
+}
+
+// Without an icon font every icon is drawn: ink inside its box, none outside it, and no
+// character (which the text faces may lack) in its place.
+TEST_F(Typography, EveryIconIsDrawnWithoutAnIconFont) {
+  install(BARE);
+  for (const IconGlyph& g : ICON_GLYPHS()) {
+    SCOPED_TRACE(g.key);
+    EXPECT_TRUE(has_glyph_drawing(QLatin1String(g.key)));
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paint_glyph(p, QRectF(8, 8, 16, 16), QLatin1String(g.key), Qt::black);
+    p.end();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        if (qGray(img.pixel(x, y)) < 128) (QRect(7, 7, 18, 18).contains(x, y) ? inside : outside)++;
+    EXPECT_GT(inside, 6);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+// The last face of every text font is one that is really installed, so nothing falls back
+// to whatever face the system finds first.
+TEST_F(Typography, FontChainsEndInAnInstalledFace) {
+  const QStringList installed = QFontDatabase::families();
+  for (const QFont& f : {FONT("body"), FONT("title"), FONT("body", 0, true), tk_font(9), family_font("Nope", 14)}) {
+    SCOPED_TRACE(f.families().join(", ").toStdString());
+    EXPECT_TRUE(installed.contains(f.families().last()));
+  }
 }
 
 TEST_F(Typography, FinalizeSetsTheTextFamily) {

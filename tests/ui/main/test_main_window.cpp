@@ -10,6 +10,7 @@
 #include "platform/top_windows.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -160,6 +161,43 @@ TEST_F(ShellTest, CommandBarButtonsRunTheirCommands) {
   EXPECT_EQ(log, (QStringList{"new connection", "import ?", "export", "team SAP / Prod", "reload", "settings", "main menu"}));
 }
 
+TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
+  open();
+  // The list card's header buttons and the list; a field stands in for the panel.
+  QWidget* tree = window->list_card->findChild<QTreeView*>();
+  ASSERT_TRUE(tree);
+  const QList<PushButton*> card_buttons = window->list_card->findChildren<PushButton*>();
+  ASSERT_GE(card_buttons.size(), 2);
+  auto* field = new QLineEdit(window->panel);
+  (new QGridLayout(window->panel))->addWidget(field);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+  const QList<CommandButton*> commands = window->cmd_bar->findChildren<CommandButton*>();
+  ASSERT_EQ(commands.size(), 4);
+  const std::vector<QWidget*> order = {commands[0], commands[1],         commands[2],         commands[3],
+                                       window->btn_refresh, window->search, window->btn_settings, window->btn_menu,
+                                       card_buttons[0],     card_buttons[1],     tree,                field};
+  window->btn_add->setFocus(Qt::TabFocusReason);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+
+  // What a screen reader says: the tip of an icon button, the text of a label.
+  EXPECT_EQ(window->btn_refresh->accessibleName(), T("tip_refresh"));
+  EXPECT_EQ(window->btn_menu->accessibleName(), T("tip_more"));
+  window->set_status("3 connections loaded");
+  EXPECT_EQ(window->status->accessibleName(), "3 connections loaded");
+
+  // Space and Enter run a focused command button.
+  window->btn_add->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window->btn_add, Qt::Key_Space);
+  commands[1]->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(commands[1], Qt::Key_Return);
+  EXPECT_EQ(log, (QStringList{"new connection", "import ?"}));
+}
+
 TEST_F(ShellTest, WideningFeedsOnlyTheEmptyBarColumnAndTheList) {
   open();
   window->show();
@@ -203,6 +241,10 @@ TEST_F(ShellTest, ScreenshotsInBothAppearances) {
     QTest::qWait(50);
     const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : "1";
     EXPECT_TRUE(window->grab().save(screenshot_dir() + QStringLiteral("/shell_%1_x%2.png").arg(theme, scale)));
+    // The keyboard focus on a command button must be visible.
+    window->cmd_bar->findChildren<CommandButton*>().value(1)->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->cmd_bar->grab().save(screenshot_dir() + QStringLiteral("/shell_%1_x%2_focus.png").arg(theme, scale)));
     window.reset();
   }
   set_appearance_mode("dark");

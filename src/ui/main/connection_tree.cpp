@@ -1,0 +1,318 @@
+#include "ui/main/connection_tree.h"
+
+#include "ui/look/kit.h"
+#include "ui/main/connection_tree_model.h"
+#include "ui/main/list_delegate.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <array>
+
+namespace kelmarin {
+
+namespace {
+
+constexpr int kTreeColumnMin = 200;
+
+struct Binding {
+  ListTrigger trigger;
+  ListHandler ListBindings::*handler;
+};
+
+// Every handler of the list in the order it runs; a trigger's handlers run top to bottom.
+// A left press goes to the star click first, then to the drag.
+constexpr std::array<Binding, 15> kBindings = {{
+    {ListTrigger::Select, &ListBindings::on_select},
+    {ListTrigger::Select, &ListBindings::place_sel_bar},
+    {ListTrigger::Open, &ListBindings::place_sel_bar_later},
+    {ListTrigger::Close, &ListBindings::place_sel_bar_later},
+    {ListTrigger::Resize, &ListBindings::place_sel_bar_later},
+    {ListTrigger::DoubleClick, &ListBindings::on_double_click},
+    {ListTrigger::Return, &ListBindings::on_tree_enter},
+    {ListTrigger::LeftPress, &ListBindings::on_click},
+    {ListTrigger::RightPress, &ListBindings::on_right_click},
+    {ListTrigger::LeftPress, &ListBindings::dnd_press},
+    {ListTrigger::LeftMotion, &ListBindings::dnd_motion},
+    {ListTrigger::LeftRelease, &ListBindings::dnd_release},
+    {ListTrigger::Escape, &ListBindings::dnd_end},
+    {ListTrigger::ShiftF10, &ListBindings::on_context_key},
+    {ListTrigger::MenuKey, &ListBindings::on_context_key},
+}};
+
+QFrame* overlay(QWidget* viewport) {
+  auto* f = new QFrame(viewport);
+  f->setFrameShape(QFrame::NoFrame);
+  f->setAutoFillBackground(true);
+  f->setAttribute(Qt::WA_TransparentForMouseEvents);
+  f->hide();
+  return f;
+}
+
+void paint_frame(QFrame* f, const QColor& c) {
+  QPalette p = f->palette();
+  p.setColor(QPalette::Window, c);
+  f->setPalette(p);
+}
+
+}  // namespace
+
+ConnectionTree::ConnectionTree(QWidget* parent)
+    : QTreeView(parent), delegate_(new ListDelegate(this)) {
+  setUniformRowHeights(true);
+  setEditTriggers(NoEditTriggers);
+  setSelectionMode(SingleSelection);
+  setSelectionBehavior(SelectRows);
+  setAllColumnsShowFocus(true);
+  // A drag scrolls the list itself, one row per movement.
+  setAutoScroll(false);
+  setAnimated(false);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Right presses reach the press handler; the menu key is a key press here.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setItemDelegate(delegate_);
+  header()->setSectionsMovable(false);
+  header()->setHighlightSections(false);
+
+  sel_bar_ = overlay(viewport());
+  sel_bar_->setFixedWidth(kStripWidth);
+  dnd_line_ = overlay(viewport());
+  dnd_line_->setFixedHeight(kDropLineHeight);
+
+  bindings_.place_sel_bar = [this](const ListEvent&) {
+    place_sel_bar();
+    return false;
+  };
+  // After the view has laid out its rows anew.
+  bindings_.place_sel_bar_later = [this](const ListEvent&) {
+    after(this, 1, [this] { place_sel_bar(); });
+    return false;
+  };
+  connect(this, &QTreeView::expanded, this, [this] { dispatch(ListTrigger::Open, {}); });
+  connect(this, &QTreeView::collapsed, this, [this] { dispatch(ListTrigger::Close, {}); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (bar_ && !syncing_) {
+      syncing_ = true;
+      bar_->setValue(v);
+      syncing_ = false;
+    }
+    place_sel_bar();
+  });
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { sync_bar(); });
+}
+
+void ConnectionTree::setModel(QAbstractItemModel* model) {
+  QObject::disconnect(select_link_);
+  QTreeView::setModel(model);
+  if (selectionModel())
+    select_link_ = connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                           [this] { dispatch(ListTrigger::Select, {}); });
+}
+
+bool ConnectionTree::dispatch(ListTrigger trigger, const ListEvent& event) {
+  for (const Binding& b : kBindings) {
+    if (b.trigger != trigger) continue;
+    const ListHandler& h = bindings_.*(b.handler);
+    if (h && h(event)) return true;
+  }
+  return false;
+}
+
+void ConnectionTree::set_scroll_bar(QScrollBar* bar) {
+  bar_ = bar;
+  if (!bar_) return;
+  connect(bar_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (syncing_) return;
+    syncing_ = true;
+    verticalScrollBar()->setValue(v);
+    syncing_ = false;
+  });
+  sync_bar();
+}
+
+void ConnectionTree::sync_bar() {
+  if (!bar_) return;
+  const QScrollBar* own = verticalScrollBar();
+  syncing_ = true;
+  bar_->setRange(own->minimum(), own->maximum());
+  bar_->setPageStep(own->pageStep());
+  bar_->setSingleStep(own->singleStep());
+  bar_->setValue(own->value());
+  syncing_ = false;
+}
+
+void ConnectionTree::updateGeometries() {
+  QTreeView::updateGeometries();
+  sync_bar();
+}
+
+void ConnectionTree::set_look(const ListColors& colors, const ListMetrics& metrics, const QFont& row_font) {
+  colors_ = colors;
+  delegate_->set_look(colors, metrics.row_height, row_font);
+  setIndentation(metrics.indent);
+  setFont(row_font);
+  QPalette p = palette();
+  p.setColor(QPalette::Base, colors.background);
+  p.setColor(QPalette::Window, colors.background);
+  p.setColor(QPalette::Text, colors.text);
+  // The branch area of a selected row is painted by the style in this colour.
+  p.setColor(QPalette::Highlight, colors.selection);
+  p.setColor(QPalette::HighlightedText, colors.text);
+  setPalette(p);
+  paint_frame(sel_bar_, colors.accent);
+  paint_frame(dnd_line_, colors.accent);
+  // The row height is cached for uniform rows: lay out anew.
+  doItemsLayout();
+  viewport()->update();
+  place_sel_bar();
+}
+
+std::optional<QRect> ConnectionTree::row_box(const QModelIndex& index) const {
+  if (!index.isValid()) return std::nullopt;
+  const QRect r = visualRect(index.siblingAtColumn(0));
+  if (!r.isValid()) return std::nullopt;
+  const QRect row(0, r.y(), viewport()->width(), r.height());
+  if (!row.intersects(viewport()->rect())) return std::nullopt;
+  return row;
+}
+
+void ConnectionTree::place_sel_bar() {
+  std::optional<QRect> box;
+  if (selectionModel()) {
+    const QModelIndexList sel = selectionModel()->selectedRows();
+    if (!sel.isEmpty()) box = row_box(sel.first());
+  }
+  const std::optional<QRect> strip = strip_box(box);
+  if (!strip) {
+    sel_bar_->hide();
+    return;
+  }
+  sel_bar_->setGeometry(*strip);
+  sel_bar_->show();
+  sel_bar_->raise();
+}
+
+ListEvent ConnectionTree::event_at(const QPoint& pos, const QPoint& global, Qt::KeyboardModifiers mods) const {
+  ListEvent e;
+  e.pos = pos;
+  e.global = global;
+  e.modifiers = mods;
+  const QModelIndex at = indexAt(pos);
+  e.index = at.isValid() ? at.siblingAtColumn(0) : QModelIndex();
+  e.column = header()->logicalIndexAt(pos.x());
+  return e;
+}
+
+ListEvent ConnectionTree::key_event(Qt::KeyboardModifiers mods) const {
+  ListEvent e;
+  e.modifiers = mods;
+  e.index = currentIndex().isValid() ? currentIndex().siblingAtColumn(0) : QModelIndex();
+  return e;
+}
+
+bool ConnectionTree::viewportEvent(QEvent* event) {
+  std::optional<ListTrigger> trigger;
+  const auto* m = dynamic_cast<QMouseEvent*>(event);
+  if (m) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        if (m->button() == Qt::LeftButton) trigger = ListTrigger::LeftPress;
+        else if (m->button() == Qt::RightButton) trigger = ListTrigger::RightPress;
+        break;
+      case QEvent::MouseButtonDblClick:
+        if (m->button() == Qt::LeftButton) trigger = ListTrigger::DoubleClick;
+        break;
+      case QEvent::MouseMove:
+        if (m->buttons() & Qt::LeftButton) trigger = ListTrigger::LeftMotion;
+        break;
+      case QEvent::MouseButtonRelease:
+        if (m->button() == Qt::LeftButton) trigger = ListTrigger::LeftRelease;
+        break;
+      default:
+        break;
+    }
+  }
+  if (trigger && dispatch(*trigger, event_at(m->position().toPoint(), m->globalPosition().toPoint(), m->modifiers()))) {
+    event->accept();
+    return true;
+  }
+  return QTreeView::viewportEvent(event);
+}
+
+void ConnectionTree::keyPressEvent(QKeyEvent* event) {
+  std::optional<ListTrigger> trigger;
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      trigger = ListTrigger::Return;
+      break;
+    case Qt::Key_Escape:
+      trigger = ListTrigger::Escape;
+      break;
+    case Qt::Key_F10:
+      if (mods == Qt::ShiftModifier) trigger = ListTrigger::ShiftF10;
+      break;
+    case Qt::Key_Menu:
+      trigger = ListTrigger::MenuKey;
+      break;
+    default:
+      break;
+  }
+  if (trigger && dispatch(*trigger, key_event(mods))) {
+    event->accept();
+    return;
+  }
+  if (trigger == ListTrigger::ShiftF10 || trigger == ListTrigger::MenuKey) {
+    event->accept();  // no second menu from the context-menu event that may follow
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void ConnectionTree::wheelEvent(QWheelEvent* event) {
+  QTreeView::wheelEvent(event);
+  // At either end the view passes the wheel on; a scroll area around the card must not move.
+  event->accept();
+}
+
+void ConnectionTree::fit_tree_column() {
+  QHeaderView* head = header();
+  if (head->count() == 0) return;
+  int others = 0;
+  for (int c = 1; c < head->count(); ++c) others += head->sectionSize(c);
+  const int w = std::max(kTreeColumnMin, viewport()->width() - others);
+  if (head->sectionSize(0) != w) head->resizeSection(0, w);
+}
+
+void ConnectionTree::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  fit_tree_column();
+  dispatch(ListTrigger::Resize, {});
+}
+
+void ConnectionTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
+  const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+  // The indentation and branch marks lie outside the cells: the row's colour spans them too.
+  if (const std::optional<QColor> bg =
+          delegate_->background(index.data(ConnectionTreeModel::TagsRole).toStringList(), selected))
+    painter->fillRect(row, *bg);
+  QTreeView::drawRow(painter, option, index);
+  if (hasFocus() && currentIndex().isValid() && currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0)) {
+    painter->save();
+    painter->setPen(QPen(colors_.accent, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(row.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+}
+
+}  // namespace kelmarin

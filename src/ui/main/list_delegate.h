@@ -1,0 +1,32 @@
+#pragma once
+// Paints one cell of the connection list from the tags its row carries: the colour mark's
+// tint, then the selection (which wins), then icon and text in the row kind's colour and font.
+#include "ui/main/list_style.h"
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+namespace kelmarin {
+
+class ListDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void set_look(const ListColors& colors, int row_height, const QFont& row_font);
+
+  // The background of a row: the selection, else its tint; none for an untinted row.
+  std::optional<QColor> background(const QStringList& tags, bool selected) const;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  ListColors colors_;
+  int row_height_ = 33;
+  QFont row_font_;
+  QFont small_font_;
+  QFont small_strong_font_;
+};
+
+}  // namespace kelmarin
