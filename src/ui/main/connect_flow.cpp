@@ -9,7 +9,7 @@
 #include "ui/dialogs/boxes.h"
 #include "ui/look/kit.h"
 #include "ui/main/connection_list.h"
-#include "ui/main/profile_logins.h"
+#include "ui/main/login_records.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/shell_parts.h"
 #include "ui/main/ui_queue.h"
@@ -43,16 +43,6 @@ class StandInPanel final : public ConnectPanel {
 };
 
 }  // namespace
-
-Json* stored_login(ConfigStore& store, const QString& cid, const QString& lid) {
-  Json* profile = store.find_profile(cid);
-  if (!profile || !profile->is_object()) return nullptr;
-  const auto it = profile->find("logins");
-  if (it == profile->end() || !it->is_array()) return nullptr;
-  for (Json& login : *it)
-    if (login.is_object() && rec::text(login, "id") == lid) return &login;
-  return nullptr;
-}
 
 ConnectFlow::ConnectFlow(WindowServices& services) : ShellPart(services) {
   seams.ask_choice = [this](const QString& heading, const QString& message, const std::vector<Choice>& choices) {
@@ -94,7 +84,7 @@ void ConnectFlow::connect(const std::optional<QString>& cid_in, const std::optio
   ConnectionList& list = *services_.parts().list;
   ConfigStore& store = services_.store();
   if (cid_in) {
-    const std::optional<QString> lid = lid_in ? lid_in : default_lid(store.find_profile(*cid_in));
+    const std::optional<QString> lid = lid_in ? lid_in : default_lid(store, *cid_in);
     if (cid_in != list.current_id() || lid != list.current_lid()) {
       list.set_current(cid_in, lid);
       panel().show_details(cid_in, lid);
@@ -109,10 +99,10 @@ void ConnectFlow::connect(const std::optional<QString>& cid_in, const std::optio
   if (!panel().save_current_quiet()) return;
 
   const QString lid = list.current_lid().value_or(QString());
-  const Json* stored = stored_login(store, c.id, lid);
+  const Json* stored = get_login(store, c.id, lid);
   const Login login(stored ? *stored : Json::object());
   const QString pw = panel().password_text();
-  const QString mode = login.pw_mode();
+  const QString mode = mode_of(stored);
   const bool uses_mode = mode == QLatin1String("auto") || mode == QLatin1String("cmdline");
 
   if (uses_mode && !spec_of(c).snc) {
@@ -171,7 +161,7 @@ void ConnectFlow::connect(const std::optional<QString>& cid_in, const std::optio
 
 bool ConnectFlow::lockout_ok(const ConnectionEntry& c, const QString& lid) {
   {
-    const Json* stored = stored_login(services_.store(), c.id, lid);
+    const Json* stored = get_login(services_.store(), c.id, lid);
     if (!stored || Login(*stored).last_fail_ts().isEmpty()) return true;
   }
   const std::optional<QString> answer =
@@ -181,7 +171,7 @@ bool ConnectFlow::lockout_ok(const ConnectionEntry& c, const QString& lid) {
                         {QStringLiteral("cancel"), T(QStringLiteral("btn_cancel")), false}});
   if (answer == QLatin1String("ok")) {
     // Looked up again: the question let other work change the profiles meanwhile.
-    if (Json* login = stored_login(services_.store(), c.id, lid)) login->erase("last_fail_ts");
+    if (Json* login = get_login(services_.store(), c.id, lid)) login->erase("last_fail_ts");
     services_.persist();
     return true;
   }
@@ -227,7 +217,7 @@ void ConnectFlow::after_reach(const LaunchRequest& req, const ReachTarget& targe
 }
 
 void ConnectFlow::launch(const LaunchRequest& req) {
-  const Json* stored = stored_login(services_.store(), req.c.id, req.lid);
+  const Json* stored = get_login(services_.store(), req.c.id, req.lid);
   const Login login(stored ? *stored : Json::object());
   services_.set_status(T(QStringLiteral("st_connecting"),
                          {{"n", req.c.name}, {"s", req.c.sid}, {"p", login_label(login.json())}}));
@@ -269,7 +259,7 @@ void ConnectFlow::launch(const LaunchRequest& req) {
 
 void ConnectFlow::launch_ok(const ConnectionEntry& c, const QString& lid, bool waiting) {
   const QString stamp = seams.local_now().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-  if (Json* login = stored_login(services_.store(), c.id, lid)) {
+  if (Json* login = get_login(services_.store(), c.id, lid)) {
     (*login)["last_connected"] = to_std(stamp);
     (*login)["last_ts"] = to_std(iso_seconds(seams.local_now()));
     services_.persist();
@@ -294,7 +284,7 @@ void ConnectFlow::autologin_result(const ConnectionEntry& c, bool ok, const QStr
 }
 
 void ConnectFlow::logon_watch_result(const ConnectionEntry& c, const QString& lid, const QString& verdict) {
-  Json* login = stored_login(services_.store(), c.id, lid);
+  Json* login = get_login(services_.store(), c.id, lid);
   if (!login) return;
   if (verdict == QLatin1String("fail")) {
     (*login)["last_fail_ts"] = to_std(iso_seconds(seams.local_now()));

@@ -23,8 +23,6 @@
 
 namespace kelmarin {
 
-class ConfigStore;
-
 // A connect that has passed its checks; it waits in the probe and the VPN continuation.
 struct LaunchRequest {
   QString cmd;
@@ -106,9 +104,5 @@ class ConnectFlow : public ShellPart {
   std::list<Worker> workers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// The failure mark and the stamps of a login in the store, in place; nullptr when the
-// profile or the login is gone.
-Json* stored_login(ConfigStore& store, const QString& cid, const QString& lid);
 
 }  // namespace kelmarin

@@ -6,6 +6,7 @@
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_program_start.h"
 #include "ui/main/connect_flow.h"
+#include "ui/main/login_records.h"
 #include "ui/main/status_line.h"
 
 #include <QLineEdit>
@@ -165,11 +166,11 @@ struct ConnectTest : test::ShellTest {
     }
   }
   Json stored(const QString& cid, const QString& lid) {
-    Json* l = stored_login(window->store(), cid, lid);
+    Json* l = get_login(window->store(), cid, lid);
     return l ? *l : Json();
   }
   void mark_failed(const QString& cid, const QString& lid) {
-    (*stored_login(window->store(), cid, lid))["last_fail_ts"] = "2024-03-01T10:00:00";
+    (*get_login(window->store(), cid, lid))["last_fail_ts"] = "2024-03-01T10:00:00";
   }
   QStringList started() const {
     QStringList s;
@@ -211,7 +212,7 @@ TEST_F(ConnectTest, ChecksBeforeAnythingStarts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    stored_login(window->store(), QAS, "l-q")->operator[]("user") = "  ";
+    get_login(window->store(), QAS, "l-q")->operator[]("user") = "  ";
     panel.log.clear();
     panel.password = c.password;
     services->statuses.clear();
@@ -350,7 +351,7 @@ TEST_F(ConnectTest, NoProbeWithoutTheSettingOrATarget) {
   flow->connect(DEV, QString("l-c"));
   window->store().set_setting("reach_check", true);
   window->store().connections()[to_std(QAS)] = {{"name", "Qas"}, {"sid", "QAS"}, {"conn_string", "no-hop-here"}};
-  *stored_login(window->store(), QAS, "l-q") = login("l-q", "cmdline");
+  *get_login(window->store(), QAS, "l-q") = login("l-q", "cmdline");
   list->reload_landscape();
   flow->connect(QAS);
   settle();
@@ -371,7 +372,7 @@ TEST_F(ConnectTest, ServerNotReachable) {
                              "not connected.\n\nNo VPN details are saved for this system.");
   EXPECT_EQ(starter.starts().size(), 1u);
   // With them: three, "Connect VPN" primary; the launch waits for the VPN.
-  *stored_login(window->store(), QAS, "l-q") = login("l-q", "cmdline");
+  *get_login(window->store(), QAS, "l-q") = login("l-q", "cmdline");
   answers = {QString("vpn")};
   flow->connect(QAS);
   settle();
@@ -408,7 +409,7 @@ TEST_F(ConnectTest, AnotherSelectionDuringTheProbeLeavesTheRowAlone) {
 }
 
 TEST_F(ConnectTest, AssistantOpensAfterTheDelayOnlyWhenAPasswordIsUsed) {
-  for (const char* lid : {"l-a", "l-m"}) (*stored_login(window->store(), DEV, lid))["initial_pw"] = true;
+  for (const char* lid : {"l-a", "l-m"}) (*get_login(window->store(), DEV, lid))["initial_pw"] = true;
   flow->connect(DEV, QString("l-m"));
   flow->connect(DEV, QString("l-a"));
   flow->wait_for_workers();
