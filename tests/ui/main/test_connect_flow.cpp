@@ -301,7 +301,9 @@ TEST_F(ConnectTest, LockoutQuestion) {
     // "Try anyway" has saved the removal before the start.
     EXPECT_EQ(test::ShellTest::on_disk()["profiles"][to_std(DEV)]["logins"][0].contains("last_fail_ts"), c.mark_kept);
     EXPECT_EQ(panel.log.filter("fields").join(""), c.fields);
-    if (!c.status.isEmpty()) EXPECT_EQ(services->statuses.last(), c.status);
+    if (!c.status.isEmpty()) {
+      EXPECT_EQ(services->statuses.last(), c.status);
+    }
   }
   // The manual method never asks.
   mark_failed(DEV, "l-m");
