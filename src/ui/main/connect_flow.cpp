@@ -10,6 +10,7 @@
 #include "ui/look/kit.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/login_records.h"
+#include "ui/main/password_change.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/shell_parts.h"
 #include "ui/main/ui_queue.h"
@@ -54,6 +55,9 @@ ConnectFlow::ConnectFlow(WindowServices& services) : ShellPart(services) {
   seams.starter = &platform::system_starter();
   seams.automation = system_automation();
   seams.local_now = [] { return QDateTime::currentDateTime(); };
+  seams.open_pw_change = [this](const QString& cid, const QString& lid, bool initial) {
+    open_password_change(services_, cid, lid, initial);
+  };
 }
 
 ConnectFlow::~ConnectFlow() {

@@ -14,6 +14,9 @@
 #include "ui/main/team_packages.h"
 #include "ui/main/updates.h"
 
+#include <QHash>
+#include <QString>
+
 #include <memory>
 
 namespace kelmarin {
@@ -29,6 +32,8 @@ struct ShellParts {
   std::unique_ptr<FirstRun> first_run;
   std::unique_ptr<Updates> updates;
   std::unique_ptr<QuickTour> tour;
+  // Passwords typed or changed in this run, by vault account name; memory only.
+  QHash<QString, QString> temp_pw;
   std::unique_ptr<ConnectFlow> connect;  // last: its workers end before the rest goes
 };
 
