@@ -9,6 +9,8 @@
 #include "ui/dialogs/boxes.h"
 #include "ui/look/kit.h"
 #include "ui/main/connection_list.h"
+#include "ui/main/details_panel.h"
+#include "ui/look/buttons.h"
 #include "ui/main/login_records.h"
 #include "ui/main/password_change.h"
 #include "ui/main/program_paths.h"
@@ -16,6 +18,7 @@
 #include "ui/main/ui_queue.h"
 #include "ui/main/window_services.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 namespace kelmarin {
@@ -26,20 +29,40 @@ constexpr int PW_CHANGE_DELAY_MS = 2500;
 
 QString iso_seconds(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
 
-// Until the details panel offers more: the panel's show_details, nothing to save, no password.
-class StandInPanel final : public ConnectPanel {
+// The details panel as Connect sees it.
+class DetailsConnectPanel final : public ConnectPanel {
  public:
-  explicit StandInPanel(WindowServices& s) : services_(s) {}
+  explicit DetailsConnectPanel(WindowServices& s) : services_(s) {}
   void show_details(const std::optional<QString>& cid, const std::optional<QString>& lid) override {
-    if (services_.parts().details) services_.parts().details->show_details(cid, lid);
+    if (DetailsPanel* d = details()) d->show_details(cid, lid);
   }
-  bool save_current_quiet() override { return true; }
-  QString password_text() const override { return {}; }
-  void open_logon_fields(const QString&, Field, bool) override {}
+  bool save_current_quiet() override {
+    DetailsPanel* d = details();
+    return d ? d->save_current(true) : true;
+  }
+  QString password_text() const override {
+    DetailsPanel* d = details();
+    return d ? d->password() : QString();
+  }
+  void open_logon_fields(const QString& message, Field focus, bool select_all) override {
+    DetailsPanel* d = details();
+    if (!d) return;
+    d->select_logon_tab();
+    d->set_cred_open(true);
+    if (!message.isEmpty()) d->show_cred_message(message);
+    QLineEdit* field = focus == Field::User ? d->user_entry.data() : d->pw_entry.data();
+    if (!field) return;
+    field->setFocus();
+    if (select_all) field->selectAll();
+  }
+  // The reachability row comes with the panel's own probe.
   void show_reach(std::optional<bool>, const ReachTarget&) override {}
-  void set_connect_enabled(bool) override {}
+  void set_connect_enabled(bool enabled) override {
+    if (DetailsPanel* d = details(); d && d->btn_connect) d->btn_connect->setEnabled(enabled);
+  }
 
  private:
+  DetailsPanel* details() const { return services_.parts().details.get(); }
   WindowServices& services_;
 };
 
@@ -67,7 +90,7 @@ ConnectFlow::~ConnectFlow() {
 
 ConnectPanel& ConnectFlow::panel() {
   if (!panel_) {
-    stand_in_panel_ = std::make_unique<StandInPanel>(services_);
+    stand_in_panel_ = std::make_unique<DetailsConnectPanel>(services_);
     panel_ = stand_in_panel_.get();
   }
   return *panel_;
@@ -259,6 +282,12 @@ void ConnectFlow::launch(const LaunchRequest& req) {
       if (seams.open_pw_change) seams.open_pw_change(cid, lid, true);
     });
   }
+}
+
+void ConnectFlow::open_pw_change() {
+  const ConnectionList& list = *services_.parts().list;
+  if (!list.current_id() || !list.current_lid() || !seams.open_pw_change) return;
+  seams.open_pw_change(*list.current_id(), *list.current_lid(), false);
 }
 
 void ConnectFlow::launch_ok(const ConnectionEntry& c, const QString& lid, bool waiting) {

@@ -57,16 +57,20 @@ class ConnectFlow : public ShellPart {
   // Ends the running workers at their next pause and waits for them.
   ~ConnectFlow() override;
 
+  // The panel Connect works with; by default the window's details panel.
   void set_panel(ConnectPanel* panel) { panel_ = panel; }
   ReachCache& reach_cache() { return reach_cache_; }
 
   // Connects the login (none: the connection's default) of the connection, or with no
   // connection what the details panel shows.
-  void connect(const std::optional<QString>& cid = std::nullopt, const std::optional<QString>& lid = std::nullopt);
+  virtual void connect(const std::optional<QString>& cid = std::nullopt,
+                       const std::optional<QString>& lid = std::nullopt);
   // The lock-out question for a login marked as failed; true means go on.
   bool lockout_ok(const ConnectionEntry& c, const QString& lid);
   void after_reach(const LaunchRequest& req, const ReachTarget& target, bool ok);
   void launch(const LaunchRequest& req);
+  // The password change assistant for the shown connection and login; nothing without them.
+  void open_pw_change();
 
   // The launch worker's reports (UI thread).
   void launch_ok(const ConnectionEntry& c, const QString& lid, bool waiting);

@@ -13,6 +13,7 @@
 #include "ui/look/tooltip.h"
 #include "ui/look/typography.h"
 #include "ui/main/connection_list.h"
+#include "ui/main/details_panel.h"
 #include "ui/main/login_records.h"
 #include "ui/main/shell_parts.h"
 #include "ui/main/window_services.h"
@@ -38,7 +39,8 @@ void apply_new_password(WindowServices& services, const QString& cid, const QStr
       show_warning(services.main_window(), T(QStringLiteral("warn_vault"), {{"e", QString::fromUtf8(e.what())}}));
     }
   }
-  services.parts().temp_pw[pw_key(cid, lid)] = pw;
+  DetailsPanel* details = services.parts().details.get();
+  if (details) details->temp_pw()[pw_key(cid, lid)] = pw;
   // Looked up again: the warning box let other work change the profiles meanwhile.
   Json* login = get_login(store, cid, lid);
   if (!login) return;
@@ -47,9 +49,7 @@ void apply_new_password(WindowServices& services, const QString& cid, const QStr
   login->erase("last_fail_ts");
   const QString label = login_label(*login);
   services.persist();
-  ConnectionList& list = *services.parts().list;
-  if (list.current_id() == cid && list.current_lid() == lid && services.parts().details)
-    services.parts().details->show_details(cid, lid);
+  if (details && details->shown() == std::pair(cid, lid)) details->refill_logon();
   services.set_status(T(QStringLiteral("pwc_saved"), {{"p", label}}));
 }
 

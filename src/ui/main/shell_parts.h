@@ -14,9 +14,6 @@
 #include "ui/main/team_packages.h"
 #include "ui/main/updates.h"
 
-#include <QHash>
-#include <QString>
-
 #include <memory>
 
 namespace kelmarin {
@@ -24,6 +21,7 @@ namespace kelmarin {
 struct ShellParts {
   std::unique_ptr<ConnectionList> list;
   std::unique_ptr<DetailsPanel> details;
+  std::unique_ptr<ConnectFlow> connect;
   std::unique_ptr<OwnConnections> own_connections;
   std::unique_ptr<Packages> packages;
   std::unique_ptr<TeamPackages> team;
@@ -32,9 +30,6 @@ struct ShellParts {
   std::unique_ptr<FirstRun> first_run;
   std::unique_ptr<Updates> updates;
   std::unique_ptr<QuickTour> tour;
-  // Passwords typed or changed in this run, by vault account name; memory only.
-  QHash<QString, QString> temp_pw;
-  std::unique_ptr<ConnectFlow> connect;  // last: its workers end before the rest goes
 };
 
 }  // namespace kelmarin

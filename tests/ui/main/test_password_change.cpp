@@ -177,7 +177,7 @@ TEST_F(AssistantTest, NoKeepsItOpenYesStoresOnce) {
   EXPECT_EQ(login()["initial_pw"], false);
   EXPECT_FALSE(login().contains("last_fail_ts"));
   EXPECT_EQ(on_disk()["profiles"][to_std(DEV)]["logins"][0]["initial_pw"], false);
-  EXPECT_EQ(window->parts().temp_pw.value(pw_key(DEV, "l-a")), pw);
+  EXPECT_EQ(window->parts().details->temp_pw().value(pw_key(DEV, "l-a")), pw);
   EXPECT_EQ(window->status_line().text(), "New password saved: 100 · DEVUSER · EN");
 }
 
@@ -188,10 +188,10 @@ TEST_F(AssistantTest, ARefusingVaultKeepsThePasswordForThisRun) {
   EXPECT_TRUE(boxes.calls[0].text.startsWith("Could not store the password in the Windows vault:\n"));
   EXPECT_EQ(login()["remember_pw"], false);
   EXPECT_EQ(login()["initial_pw"], false);
-  EXPECT_EQ(window->parts().temp_pw.value(pw_key(DEV, "l-a")), "Neu-Pass-1");
+  EXPECT_EQ(window->parts().details->temp_pw().value(pw_key(DEV, "l-a")), "Neu-Pass-1");
   // A profile gone meanwhile: nothing stored.
   apply_new_password(*window, DEV, "l-gone", "x");
-  EXPECT_FALSE(window->parts().temp_pw.contains(pw_key(DEV, "l-gone")));
+  EXPECT_FALSE(window->parts().details->temp_pw().contains(pw_key(DEV, "l-gone")));
 }
 
 TEST_F(AssistantTest, Screenshots) {
