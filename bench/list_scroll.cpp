@@ -4,6 +4,7 @@
 // synchronous repaint of the list and timed. Goal: every frame under 16 ms, also at
 // QT_SCALE_FACTOR=2. The floor is the same sweep over a bare tree view on a plain item
 // model of the same rows, measured in the same run; the slowest frame is given as a ratio.
+#include "support/fixture_model.h"
 #include "support/startup_fixture.h"
 #include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 using namespace kelmarin;
@@ -100,22 +100,7 @@ struct Floor {
   QTreeView tree;
 
   Floor() {
-    model.setHorizontalHeaderLabels({QStringLiteral("Connection"), QStringLiteral("Client"), QStringLiteral("User")});
-    std::map<QString, QStandardItem*> folders;
-    for (const bench::FixtureRow& r : bench::fixture_rows()) {
-      QStandardItem* parent = model.invisibleRootItem();
-      QString key;
-      for (const QString& name : r.folder) {
-        key += name + QChar(0x1F);
-        auto [it, added] = folders.try_emplace(key, nullptr);
-        if (added) {
-          it->second = new QStandardItem(name);
-          parent->appendRow(it->second);
-        }
-        parent = it->second;
-      }
-      parent->appendRow({new QStandardItem(r.name), new QStandardItem(r.client), new QStandardItem(r.user)});
-    }
+    bench::fill_fixture_model(model);
     tree.setModel(&model);
     tree.setUniformRowHeights(true);
     tree.resize(1260, 790);
@@ -144,24 +129,20 @@ void report(benchmark::State& state, const Sweep& list, const Sweep& floor) {
   state.counters["goal_ms"] = 16;
 }
 
-void BM_ListScrollPages(benchmark::State& state) {
+// Both views through one sweep; the list's total time is the iteration's.
+void run_sweep(benchmark::State& state, Sweep (*sweep)(QTreeView*)) {
   for (auto _ : state) {
-    const Sweep f = page_sweep(&floor_view().tree);
-    const Sweep l = page_sweep(program().tree);
+    const Sweep f = sweep(&floor_view().tree);
+    const Sweep l = sweep(program().tree);
     state.SetIterationTime(l.total_ms / 1000.0);
     report(state, l, f);
   }
 }
+
+void BM_ListScrollPages(benchmark::State& state) { run_sweep(state, page_sweep); }
 BENCHMARK(BM_ListScrollPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ListScrollWheel(benchmark::State& state) {
-  for (auto _ : state) {
-    const Sweep f = wheel_sweep(&floor_view().tree);
-    const Sweep l = wheel_sweep(program().tree);
-    state.SetIterationTime(l.total_ms / 1000.0);
-    report(state, l, f);
-  }
-}
+void BM_ListScrollWheel(benchmark::State& state) { run_sweep(state, wheel_sweep); }
 BENCHMARK(BM_ListScrollWheel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

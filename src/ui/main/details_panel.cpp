@@ -85,6 +85,13 @@ bool two_ascii_letters(const QString& s) {
   return true;
 }
 
+// A drop-down that fills its cell, as the form's other fields do; its width is the least.
+void fill_cell(Dropdown* d) {
+  d->setMinimumWidth(0);
+  d->setMaximumWidth(QWIDGETSIZE_MAX);
+  d->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
 // The line edits of the form take their accessible name from the label above them.
 QLineEdit* entry(QWidget* parent, const QString& label_key) {
   auto* e = new QLineEdit(parent);
@@ -273,6 +280,7 @@ void DetailsPanel::build_login_tab(QWidget* t) {
   place(g, prow, 1, 0, QStringLiteral("ew"), {}, Pad(4, 10));
   login_menu = new Dropdown(prow, {QStringLiteral("-")}, {prow, [this](const QString& v) { on_login_menu(v); }}, 260, 32);
   login_menu->menu->setAccessibleName(tr_key("lbl_login_profile"));
+  fill_cell(login_menu);
   place(p, login_menu, 0, 0, QStringLiteral("ew"));
   btn_more = icon_button(prow, QStringLiteral("more"), {prow, [this] { open_profile_menu(); }},
                          QStringLiteral("tip_profile_more"), 32, 16, ButtonKind::Standard);
@@ -343,6 +351,7 @@ void DetailsPanel::build_login_tab(QWidget* t) {
   for (const auto& [key, label] : mode_labels_) labels << label;
   mode_menu = new Dropdown(t, labels, {t, [this](const QString&) { autosave_mode(); }}, 300, 32);
   mode_menu->set(mode_labels_.front().second);
+  fill_cell(mode_menu);
   mode_menu->menu->setAccessibleName(tr_key("lbl_logon_method"));
   tip(mode_menu->menu, QStringLiteral("tip_logon_method"));
   place(g, mode_menu, 5, 0, QStringLiteral("ew"), {}, Pad(4, 8));

@@ -103,8 +103,12 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   const SapLocations where_sap = sap_locations();
   body_grid->setColumnStretch(1, 1);
 
-  for (const QString& k : THEME_KEYS) theme_labels.emplace_back(k, T("theme_" + k));
-  for (const QString& k : DENSITY_KEYS) density_labels.emplace_back(k, T("density_" + k));
+  // In the order of THEME_KEYS and DENSITY_KEYS.
+  theme_labels = {{QStringLiteral("dark"), T("theme_dark")},
+                  {QStringLiteral("light"), T("theme_light")},
+                  {QStringLiteral("system"), T("theme_system")}};
+  density_labels = {{QStringLiteral("comfortable"), T("density_comfortable")},
+                    {QStringLiteral("compact"), T("density_compact")}};
   QString system_name = ui_lang_name(detect_system_language());
   if (system_name.isEmpty()) system_name = QStringLiteral("English");
   lang_labels.emplace_back(QStringLiteral("system"), T("ui_lang_system", {{QStringLiteral("l"), system_name}}));

@@ -613,3 +613,32 @@ TEST_F(Panel, CallsDuringTheQuestionWaitAndTheLatestRunsAfterIt) {
   EXPECT_EQ(panel->lbl_name->text(), "(unnamed)");
   EXPECT_EQ(stored("s2")["logins"][0]["user"], "CAROL");
 }
+
+// Pictures of the panel for a look by eye: KELMARIN_SHOTS names the folder, KELMARIN_SHOT_THEME
+// "light" or "dark"; run once with QT_SCALE_FACTOR=2 for the 200 % ones.
+TEST_F(Panel, Screenshots) {
+  const QString out = qEnvironmentVariable("KELMARIN_SHOTS");
+  if (out.isEmpty()) GTEST_SKIP() << "KELMARIN_SHOTS not set";
+  const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
+  {
+    ConfigStore s(path);
+    s.set_setting("theme", theme.toStdString());
+    s.save();
+  }
+  open_details();
+  const QString tag = theme + "-" + QString::number(qRound(window->devicePixelRatioF() * 100));
+  auto shot = [&](const char* name) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    window->grab().save(out + "/details-" + tag + "-" + name + ".png");
+  };
+  panel->show_details(std::nullopt, std::nullopt);
+  shot("empty");
+  pick("s1");
+  panel->login_menu->menu->pick("1) 100 · ALICE · EN");
+  panel->set_cred_open(true);
+  shot("filled");
+  type_into(panel->user_entry, "X");
+  shot("dirty");
+  panel->set_cred_open(false);
+  shot("collapsed");
+}
