@@ -123,6 +123,11 @@ void ConnectionTree::setModel(QAbstractItemModel* model) {
                            [this] { dispatch(ListTrigger::Select, {}); });
 }
 
+void ConnectionTree::reset() {
+  QTreeView::reset();
+  place_sel_bar();
+}
+
 bool ConnectionTree::dispatch(ListTrigger trigger, const ListEvent& event) {
   for (const Binding& b : kBindings) {
     if (b.trigger != trigger) continue;

@@ -1,6 +1,7 @@
 #include "ui/main/secondary_windows.h"
 
 #include "ui/main/brenvik_app.h"
+#include "ui/main/info_windows.h"
 #include "ui/main/settings_dialog.h"
 
 namespace kelmarin {
@@ -10,8 +11,8 @@ BrenvikApp& app_of(WindowServices& services) { return *static_cast<BrenvikApp*>(
 }  // namespace
 
 void SecondaryWindows::open_settings() { (new SettingsDialog(app_of(services_)))->open(); }
-void SecondaryWindows::open_help() {}
-void SecondaryWindows::open_about() {}
-void SecondaryWindows::open_shortcuts() {}
+void SecondaryWindows::open_help() { (new HelpDialog(app_of(services_)))->open(); }
+void SecondaryWindows::open_about() { (new AboutDialog(app_of(services_)))->open(); }
+void SecondaryWindows::open_shortcuts() { (new ShortcutsDialog(app_of(services_)))->open(); }
 
 }  // namespace kelmarin

@@ -156,6 +156,12 @@ TEST_F(CardTest, TheStripFollowsWheelKeysAndScrollBarAndClosedFolders) {
   advance_clock_for_testing(1);
   expect_strip_on_selection("folder opened again");
   EXPECT_TRUE(tree()->sel_bar()->isVisible());
+
+  // A rebuild that selects nothing takes the strip away.
+  window->search->setFocus();
+  QTest::keyClicks(window->search, "zzz");
+  EXPECT_EQ(selected(), "");
+  EXPECT_FALSE(tree()->sel_bar()->isVisible());
 }
 
 TEST_F(CardTest, WideningChangesOnlyTheTreeColumn) {
