@@ -441,9 +441,11 @@ void DetailsPanel::show_details_now(const std::optional<QString>& cid_in, const 
   }
   asking_ = false;
 
-  const bool same = shown_ && shown_->first == cid && shown_->second == lid && !cid.isEmpty();
-  const bool keep_logon = same && dirty_login_;
-  const bool keep_vpn = same && dirty_vpn_;
+  // Edits that no question covered stay: the logon form's for the same pair, the VPN
+  // form's for the same connection.
+  const bool same_conn = shown_ && shown_->first == cid && !cid.isEmpty();
+  const bool keep_logon = same_conn && shown_->second == lid && dirty_login_;
+  const bool keep_vpn = same_conn && dirty_vpn_;
   shown_ = std::make_pair(cid, lid);
   if (!keep_logon) clear_dirty(LOGIN);
   if (!keep_vpn) clear_dirty(VPN);

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStyle>
 
 using namespace kelmarin;
 using namespace kelmarin::test;
@@ -85,6 +86,8 @@ TEST_F(Panel, EmptyLookThenAConnectionWithItsLabelsInfoAndPassword) {
   EXPECT_EQ(current(), "s1/l1");
   EXPECT_EQ(panel->pw_entry->text(), "alice-pw");
   EXPECT_EQ(panel->pw_entry->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(panel->pw_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, panel->pw_entry),
+            0x2022);
   EXPECT_TRUE(panel->remember_check->isChecked());
   EXPECT_EQ(panel->lbl_info->text(), "SID: PRD\nFolder: W / N\nServer: h-prd:3200\n"
                                      "Last connected (this profile): 01.02.2024 10:00");
