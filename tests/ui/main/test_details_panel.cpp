@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QStyle>
 
@@ -104,6 +105,16 @@ TEST_F(Panel, EmptyLookThenAConnectionWithItsLabelsInfoAndPassword) {
   EXPECT_EQ(panel->mode_menu->get(), "Automatic (fill logon window)");
   EXPECT_TRUE(panel->cred_open());
   EXPECT_TRUE(panel->custom_btns->isHidden());
+
+  // Tab walks the form top to bottom.
+  panel->user_entry->setFocus();
+  for (QWidget* next : {static_cast<QWidget*>(panel->client_entry), static_cast<QWidget*>(panel->lang_combo),
+                        static_cast<QWidget*>(panel->pw_entry), static_cast<QWidget*>(panel->btn_eye),
+                        static_cast<QWidget*>(panel->remember_check)}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* f = QApplication::focusWidget();
+    EXPECT_TRUE(f == next || (f && f->parentWidget() == next)) << next->accessibleName().toStdString();
+  }
 
   pick("c-own");
   EXPECT_EQ(panel->lbl_info->text().split('\n').last().left(22), "Kelmarin connection: /");
