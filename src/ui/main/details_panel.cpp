@@ -931,7 +931,10 @@ void DetailsPanel::open_profile_menu() {
     if (a->key == QLatin1String("btn_profile_add")) item.command = [this] { add_login(); };
     else if (a->key == QLatin1String("btn_profile_default")) item.command = [this] { make_default_login(); };
     else if (a->key == QLatin1String("btn_profile_del")) item.command = [this] { delete_login(); };
-    // Changing the password comes with the password assistant.
+    else if (a->key == QLatin1String("m_change_pw"))
+      item.command = [this] {
+        if (services_.parts().connect) services_.parts().connect->open_pw_change();
+      };
     items.emplace_back(std::move(item));
   }
   const QPoint at = btn_more->mapToGlobal(QPoint(btn_more->width() - 240, btn_more->height() + 4));
