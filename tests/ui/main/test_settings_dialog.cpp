@@ -4,6 +4,8 @@
 
 #include "app/texts.h"
 #include "ui/look/dropdown.h"
+#include "ui/look/theme.h"
+#include "ui/main/connection_list.h"
 #include "ui/main/settings_dialog.h"
 
 #include <QCheckBox>
@@ -257,6 +259,25 @@ TEST_F(SettingsTest, CancelEscapeAndTheCloseBoxStoreNothing) {
     EXPECT_EQ(read_file(path), before);
     EXPECT_TRUE(log.isEmpty());
   }
+}
+
+TEST_F(SettingsTest, GermanAndLightTakeEffectOnceTheWindowHasClosed) {
+  open();
+  window->parts().list = std::make_unique<ConnectionList>(*window);
+  list = nullptr;
+  window->show();
+  start();
+  set_appearance_mode("dark");
+  QPointer<SettingsDialog> d = show();
+  d->lang_menu->set("Deutsch");
+  d->theme_menu->set(T("theme_light"));
+  d->btn_save->click();
+  EXPECT_EQ(LANG(), "en");  // nothing changes while the dialog is still there
+  settle();
+  EXPECT_FALSE(d);
+  EXPECT_EQ(LANG(), "de");
+  EXPECT_FALSE(is_dark());
+  EXPECT_EQ(window->focusWidget(), window->search);
 }
 
 TEST_F(SettingsTest, EnterSaves) {
