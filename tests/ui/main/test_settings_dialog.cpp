@@ -280,6 +280,25 @@ TEST_F(SettingsTest, GermanAndLightTakeEffectOnceTheWindowHasClosed) {
   EXPECT_EQ(window->focusWidget(), window->search);
 }
 
+// On Windows (or Wine) only: the real default location, filled and emptied again.
+TEST_F(SettingsTest, DetectDefaultsFindsSapshcutAtTheFirstRealCandidate) {
+  set_sap_locations_for_testing(std::nullopt);
+  const QString first = QDir::fromNativeSeparators(SAPSHCUT_CANDIDATES.front());
+  if (!QDir::isAbsolutePath(first)) GTEST_SKIP() << "no drive letters on this system";
+  if (QFileInfo::exists(first)) GTEST_SKIP() << "a real SAP GUI is installed";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(first).path()));
+  write_file(first, "MZ");
+  SettingsDialog* d = show();
+  d->btn_find_defaults->click();
+  EXPECT_EQ(QDir::fromNativeSeparators(d->exe_entry->text()), first);
+  EXPECT_TRUE(boxes.calls.empty());
+  ASSERT_TRUE(QFile::remove(first));
+  d->btn_find_defaults->click();
+  EXPECT_EQ(d->exe_entry->text(), QString());
+  EXPECT_EQ(boxes.kinds(), QStringList{"info"});
+  delete d;
+}
+
 TEST_F(SettingsTest, EnterSaves) {
   QPointer<SettingsDialog> d = show();
   d->exe_entry->clear();
