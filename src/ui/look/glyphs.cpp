@@ -40,6 +40,9 @@ QPainterPath star(double cx, double cy, double outer, double inner) {
   return s;
 }
 
+// The two keys of the same icon-font character share one drawing.
+void chevron_down(QPainterPath& s, QPainterPath&) { line(s, {{4, 6}, {8, 10}, {12, 6}}); }
+
 const std::map<QString, Draw>& drawings() {
   static const std::map<QString, Draw> table = {
       {"menu",
@@ -52,14 +55,8 @@ const std::map<QString, Draw>& drawings() {
          s.arcTo(2.5, 2.5, 11, 11, 60, 300);
          line(s, {{13.2, 2.6}, {13.3, 6.0}, {9.9, 5.9}});
        }},
-      {"expand",
-       [](auto& s, auto&) {
-         line(s, {{4, 6}, {8, 10}, {12, 6}});
-       }},
-      {"chev_down",
-       [](auto& s, auto&) {
-         line(s, {{4, 6}, {8, 10}, {12, 6}});
-       }},
+      {"expand", chevron_down},
+      {"chev_down", chevron_down},
       {"collapse",
        [](auto& s, auto&) {
          line(s, {{4, 10}, {8, 6}, {12, 10}});
