@@ -49,11 +49,14 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
     if (it != conns.end() && it->is_object()) stored = *it;
   }
   const bool stored_ms = text_of(stored, "type") == QLatin1String("MS");
+  // Spare width goes to the fields only: long labels (German) would otherwise squeeze the
+  // type choice until its texts are cut.
+  body_grid->setColumnStretch(0, 0);
   body_grid->setColumnStretch(1, 1);
 
   int r = _row;
   auto label = [&](const QString& key, int row, int pady = 5) {
-    place(field_label(body, T(key)), row, 0, QMargins(PAD, pady, 16, pady), 1, Qt::AlignLeft);
+    place(field_label(body, T(key)), row, 0, QMargins(PAD, pady, 16, pady), 1, Qt::AlignLeft | Qt::AlignVCenter);
     return T(key);
   };
   auto field = [&](QWidget* w, int row, int top = 5, int bottom = 5, Qt::Alignment align = {}) {
@@ -113,7 +116,7 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
                  int width, const QString& value) {
     Label* l = field_label(frame, T(key));
     l->setFixedWidth(150);
-    g->addWidget(l, row, 0, Qt::AlignLeft);
+    g->addWidget(l, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     e = entry(frame, ph, T(key), width);
     _set_entry(e, value);
     g->addWidget(e, row, 1, width ? Qt::AlignLeft : Qt::Alignment());
@@ -142,7 +145,8 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
                       {.text_color = role("muted"), .justify = Qt::AlignLeft, .wraplength = 580});
   preview->setObjectName(QStringLiteral("preview"));
   place(preview, r++, 0, QMargins(PAD, 12, PAD, 4), 2, Qt::AlignLeft);
-  place(caption(body, T("hint_after_save")), r++, 0, QMargins(PAD, 0, PAD, 0), 2, Qt::AlignLeft);
+  place(caption(body, T("hint_after_save"), {.wraplength = 640 - 2 * PAD}), r++, 0, QMargins(PAD, 0, PAD, 0), 2,
+        Qt::AlignLeft);
 
   btn_save = add_button(T("btn_save"), [this] { save(); }, true);
   btn_cancel = add_button(T("btn_cancel"), [this] { destroy_window(); });

@@ -40,6 +40,7 @@ HelpDialog::HelpDialog(BrenvikApp& app)
   text->setReadOnly(true);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   text->setFrameShape(QFrame::NoFrame);
+  text->setStyleSheet(QStringLiteral("QTextEdit { border: none; }"));
   text->setFont(FONT(QStringLiteral("body")));
   text->setLineWrapMode(QTextEdit::WidgetWidth);
   text->setAccessibleName(T("help_title"));
@@ -75,6 +76,7 @@ AboutDialog::AboutDialog(BrenvikApp& app) : Dialog(&app, T("m_about"), {.size = 
   logo->setObjectName(QStringLiteral("logo"));
   hg->addWidget(logo, 0, 0, 2, 1);
   hg->setColumnMinimumWidth(0, logo->sizeHint().width() + 16);
+  hg->setColumnStretch(2, 1);  // name and version stay beside the logo
   auto* name = new Label(head, APP_NAME, FONT(QStringLiteral("title")), {.justify = Qt::AlignLeft});
   hg->addWidget(name, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
   Label* version = caption(head, T("about_version", {{QStringLiteral("v"), APP_VERSION}}));
@@ -97,6 +99,7 @@ AboutDialog::AboutDialog(BrenvikApp& app) : Dialog(&app, T("m_about"), {.size = 
   }
   place(links, 3, 0, QMargins(P - 8, 10, P, 0), 1, Qt::AlignLeft);
   place(caption(body, T("about_trademark"), {.wraplength = 420}), 4, 0, QMargins(P, 14, P, P), 1, Qt::AlignLeft);
+  body_grid->setRowStretch(5, 1);  // spare height below the content, not between its lines
   add_button(T("btn_close"), [this] { destroy_window(); });
 }
 
@@ -120,11 +123,15 @@ ShortcutsDialog::ShortcutsDialog(BrenvikApp& app)
   int r = _row;
   for (const auto& [cap, key] : ROWS) {
     const int top = r == _row ? 14 : 3;
-    auto* keycap = new Label(body, QString::fromUtf8(cap), FONT(QStringLiteral("caption"), 0, true),
-                             {.text_color = role("text"), .fg_color = role("surface_alt")});
+    auto* cap_box = new Frame(body, {.fg_color = role("surface_alt"), .corner_radius = 4});
+    cap_box->setFixedSize(88, 26);
+    auto* cl = new QHBoxLayout(cap_box);
+    cl->setContentsMargins(0, 0, 0, 0);
+    auto* keycap = new Label(cap_box, QString::fromUtf8(cap), FONT(QStringLiteral("caption"), 0, true),
+                             {.text_color = role("text")});
     keycap->setObjectName(QStringLiteral("keycap"));
-    keycap->setFixedSize(88, 26);
-    place(keycap, r, 0, QMargins(PAD, top, 14, 3), 1, Qt::AlignLeft);
+    cl->addWidget(keycap, 0, Qt::AlignCenter);
+    place(cap_box, r, 0, QMargins(PAD, top, 14, 3), 1, Qt::AlignLeft);
     Label* text = field_label(body, T(QString::fromLatin1(key)));
     text->setObjectName(QStringLiteral("description"));
     place(text, r++, 1, QMargins(0, top, PAD, 3));
