@@ -149,6 +149,7 @@ void ConnectionList::refresh_list() {
       if (const ListRow* r = tree_model_->row_at(sel.first())) selected_before = r->id;
   }
 
+  model_.index_rows();
   ConfigStore& store = services_.store();
   const ProfileIndex profiles(store.profiles());
   const Json colours = store.get_setting(QStringLiteral("folder_colors"), Json::object());

@@ -413,6 +413,21 @@ TEST_F(ListLogic, RowsWhileSearching) {
   EXPECT_FALSE(r.find("F|Cust")->open);
 }
 
+TEST_F(ListLogic, RowsFollowMembersChangedAfterTheModelWasIndexed) {
+  Fixture f = shop();
+  f.model.index_rows();
+  EXPECT_EQ(children(f.rows(), "F|Cust"), QStringList({"C|Cust|p", "C|Cust|q", "F|Cust\x1FSub"}));
+  // A new order (as the manual order makes it), then a member changed in place.
+  FolderMembers& cust = f.model.folder_items[FolderPath{"Cust"}];
+  cust.ids = QStringList({"q", "p"});
+  EXPECT_EQ(children(f.rows(), "F|Cust"), QStringList({"C|Cust|q", "C|Cust|p", "F|Cust\x1FSub"}));
+  f.model.index_rows();
+  cust.ids[1] = QStringLiteral("d");
+  const ListRows r = f.rows();
+  EXPECT_EQ(children(r, "F|Cust"), QStringList({"C|Cust|q", "C|Cust|d", "F|Cust\x1FSub"}));
+  EXPECT_EQ(r.find("C|Cust|d")->text, "Dev");
+}
+
 TEST_F(ListLogic, DuplicateRowIdsKeepTheFirstRow) {
   // Two logins sharing an id in a hand-edited file, both used recently.
   const Fixture f(landscape({{"s", "Sys", "S"}}, {{{"F"}, {"s"}}}), "{}", R"({"s": {"logins": [
