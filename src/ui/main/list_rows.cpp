@@ -7,11 +7,11 @@
 #include "ui/main/profile_logins.h"
 #include "ui/main/recent_logins.h"
 
-#include <QByteArrayView>
-
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace kelmarin {
 
@@ -240,10 +240,9 @@ class Builder {
     const Json* v = rec::find(login, key);
     if (!v || !v->is_string()) return {};
     const std::string& s = v->get_ref<const std::string&>();
-    const QByteArrayView bytes(s.data(), static_cast<qsizetype>(s.size()));
-    auto it = texts_.constFind(bytes);
-    if (it == texts_.cend()) it = texts_.insert(bytes, QString::fromUtf8(bytes));
-    return *it;
+    auto it = texts_.find(std::string_view(s));
+    if (it == texts_.end()) it = texts_.emplace(std::string_view(s), QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))).first;
+    return it->second;
   }
 
   // The profile row's label, with the default's mark.
@@ -351,7 +350,7 @@ class Builder {
   std::vector<LoginTexts> logins_;
   // Keyed by the shared texts' data, which one content has once per rebuild.
   using LabelKey = std::tuple<const QChar*, const QChar*, const QChar*, bool>;
-  QHash<QByteArrayView, QString> texts_;  // views into the stored records, unchanged while this runs
+  std::unordered_map<std::string_view, QString> texts_;  // views into the stored records, unchanged while this runs
   std::map<LabelKey, QString> labels_;
   std::map<std::pair<const QChar*, qsizetype>, QString> more_;
   QString unnamed_;
