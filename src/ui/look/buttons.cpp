@@ -213,8 +213,8 @@ void PushButton::paintEvent(QPaintEvent*) {
     Qt::Alignment align = Qt::AlignCenter;
     if (look_.anchor == Anchor::West) align = Qt::AlignLeft | Qt::AlignVCenter;
     else if (look_.anchor == Anchor::East) align = Qt::AlignRight | Qt::AlignVCenter;
-    p.drawText(r.adjusted(align & Qt::AlignLeft ? TEXT_PAD : 0, 0, align & Qt::AlignRight ? -TEXT_PAD : 0, 0),
-               align, text());
+    p.drawText(r.adjusted(align & Qt::AlignLeft ? TEXT_PAD : 0, 0, align & Qt::AlignRight ? -TEXT_PAD : 0, 0), align,
+               text());
   }
   if (hasFocus() && focusPolicy() != Qt::NoFocus) paint_focus_ring(p, this, r, radius);
 }
@@ -258,9 +258,7 @@ bool ButtonFx::eventFilter(QObject* watched, QEvent* event) {
       // would leave the disabled button in its hover colour.
       if (!btn_->isEnabled()) job_.cancel();
       break;
-    case QEvent::Enter:
-      animate(btn_->look().hover_color);
-      break;
+    case QEvent::Enter: animate(btn_->look().hover_color); break;
     case QEvent::Leave:
       if (!pointer_inside(btn_, QCursor::pos())) animate(btn_->look().fg_color);
       break;
@@ -298,15 +296,15 @@ ButtonFx* fx_of(const QWidget* btn) {
 
 // ---- Factories ----
 
-PushButton* button(QWidget* parent, const QString& text, const Command& command, ButtonKind kind, int width,
-                   int height, const ButtonStyle& kw) {
+PushButton* button(QWidget* parent, const QString& text, const Command& command, ButtonKind kind, int width, int height,
+                   const ButtonStyle& kw) {
   auto* b = new PushButton(parent, text, command, kind_style(kind).merged(kw), width, height);
   b->setFont(FONT(QStringLiteral("body")));
   return button_fx(b, kind);
 }
 
-PushButton* icon_button(QWidget* parent, const QString& key, const Command& command, const QString& tip_key,
-                        int size, int font_size, ButtonKind kind, const ButtonStyle& style) {
+PushButton* icon_button(QWidget* parent, const QString& key, const Command& command, const QString& tip_key, int size,
+                        int font_size, ButtonKind kind, const ButtonStyle& style) {
   const Glyph g = glyph(key);
   const ButtonKind as = kind == ButtonKind::Standard ? ButtonKind::Standard : ButtonKind::Subtle;
   auto* b = new PushButton(parent, g.character, command, kind_style(as).merged(style), size, size);

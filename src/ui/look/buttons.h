@@ -130,13 +130,12 @@ ButtonFx* fx_of(const QWidget* btn);
 
 // A text button of a kind; `kw` replaces or extends the kind's style.
 PushButton* button(QWidget* parent, const QString& text, const Command& command = {},
-                   ButtonKind kind = ButtonKind::Standard, int width = 96, int height = 32,
-                   const ButtonStyle& kw = {});
+                   ButtonKind kind = ButtonKind::Standard, int width = 96, int height = 32, const ButtonStyle& kw = {});
 
 // A square button showing one icon glyph (std::out_of_range for an unknown key), "subtle"
 // unless `kind` is standard, with an optional tooltip key.
-PushButton* icon_button(QWidget* parent, const QString& key, const Command& command = {},
-                        const QString& tip_key = {}, int size = 32, int font_size = 16,
-                        ButtonKind kind = ButtonKind::Subtle, const ButtonStyle& style = {});
+PushButton* icon_button(QWidget* parent, const QString& key, const Command& command = {}, const QString& tip_key = {},
+                        int size = 32, int font_size = 16, ButtonKind kind = ButtonKind::Subtle,
+                        const ButtonStyle& style = {});
 
 }  // namespace kelmarin

@@ -60,7 +60,8 @@ ThemeValue CommandButton::text_color() const {
 int CommandButton::natural_width() const {
   int w = 0;
   const bool has_text = !text_.isEmpty();
-  if (has_icon_) w += (has_text ? 10 + 8 : 8 + 8) + std::max(GLYPH_W, QFontMetrics(icon_font_).horizontalAdvance(icon_));
+  if (has_icon_)
+    w += (has_text ? 10 + 8 : 8 + 8) + std::max(GLYPH_W, QFontMetrics(icon_font_).horizontalAdvance(icon_));
   w += (has_icon_ ? 0 : 10) + QFontMetrics(text_font_).horizontalAdvance(text_) + text_pad_right_;
   if (caption_shown()) w += QFontMetrics(sec_font_).horizontalAdvance(sec_) + 12;
   return w;
@@ -105,7 +106,8 @@ void CommandButton::paintEvent(QPaintEvent*) {
   const Parts parts = layout_parts();
   const auto ink = paint_color(this, text_color());
   if (has_icon_ && ink) {
-    const QRectF box(QRectF(parts.glyph).center() - QPointF(GLYPH_PX / 2.0, GLYPH_PX / 2.0), QSizeF(GLYPH_PX, GLYPH_PX));
+    const QRectF box(QRectF(parts.glyph).center() - QPointF(GLYPH_PX / 2.0, GLYPH_PX / 2.0),
+                     QSizeF(GLYPH_PX, GLYPH_PX));
     paint_glyph(p, box, icon_key_, *ink);
   }
   if (ink) {
@@ -124,8 +126,7 @@ void CommandButton::paintEvent(QPaintEvent*) {
 
 void CommandButton::keyPressEvent(QKeyEvent* event) {
   const int k = event->key();
-  if (enabled_ && !event->isAutoRepeat() &&
-      (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+  if (enabled_ && !event->isAutoRepeat() && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
     event->accept();
     emit clicked();
     return;
@@ -201,7 +202,8 @@ void CommandButton::step(int i, const QString& start, const QString& end, const 
   // The last frame takes the configured colour, so a later change of appearance (or a
   // transparent rest colour) shows as configured.
   _paint(i == FX_STEPS ? target : ThemeValue(c));
-  if (i < FX_STEPS) fx_job_ = after(this, FX_FRAME_MS, [this, i, start, end, target] { step(i + 1, start, end, target); });
+  if (i < FX_STEPS)
+    fx_job_ = after(this, FX_FRAME_MS, [this, i, start, end, target] { step(i + 1, start, end, target); });
   else fx_job_ = Pending();
 }
 

@@ -123,12 +123,12 @@ int tree_icon_size(double scale) {
   return nearest_size(16 * scale, TREE_ICON_SIZES().data(), TREE_ICON_SIZES().size());
 }
 
-int logo_size(int base, double scale) {
-  return nearest_size(base * scale, LOGO_SIZES().data(), LOGO_SIZES().size());
-}
+int logo_size(int base, double scale) { return nearest_size(base * scale, LOGO_SIZES().data(), LOGO_SIZES().size()); }
 
 QString tree_icon_key(const QString& name, double scale, bool dark) {
-  return QStringLiteral("%1_%2_%3").arg(name, dark ? QStringLiteral("D") : QStringLiteral("L")).arg(tree_icon_size(scale));
+  return QStringLiteral("%1_%2_%3")
+      .arg(name, dark ? QStringLiteral("D") : QStringLiteral("L"))
+      .arg(tree_icon_size(scale));
 }
 
 namespace {

@@ -105,8 +105,7 @@ void advance_clock_for_testing(int ms) {
     auto s = *best;
     c.now = std::max(c.now, s->due);
     fire(s);
-    c.queue.erase(std::remove_if(c.queue.begin(), c.queue.end(), [](const auto& q) { return q->done; }),
-                  c.queue.end());
+    c.queue.erase(std::remove_if(c.queue.begin(), c.queue.end(), [](const auto& q) { return q->done; }), c.queue.end());
   }
   c.now = end;
 }

@@ -36,14 +36,13 @@ class Bound {
   using Fn = std::function<void(Args...)>;
   Bound() = default;
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, Bound> && std::is_invocable_v<F&, Args...>)
-  Bound(F fn) : fn_(std::move(fn)) {}  // NOLINT: a plain callable converts implicitly
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Bound> && std::is_invocable_v<F&, Args...>) Bound(F fn)
+      : fn_(std::move(fn)) {}  // NOLINT: a plain callable converts implicitly
   template <class R, class F>
-    requires(std::derived_from<R, QObject> && std::is_invocable_v<F&, Args...>)
-  Bound(R* receiver, F fn) : receiver_(receiver), bound_(true), fn_(std::move(fn)) {}
+  requires(std::derived_from<R, QObject>&& std::is_invocable_v<F&, Args...>) Bound(R* receiver, F fn)
+      : receiver_(receiver), bound_(true), fn_(std::move(fn)) {}
   template <class R, class M>
-    requires(std::derived_from<R, QObject> && std::is_member_function_pointer_v<M>)
-  Bound(R* receiver, M slot)
+  requires(std::derived_from<R, QObject>&& std::is_member_function_pointer_v<M>) Bound(R* receiver, M slot)
       : receiver_(receiver), bound_(true), fn_([receiver, slot](Args... a) { (receiver->*slot)(a...); }) {}
 
   explicit operator bool() const { return bool(fn_) && (!bound_ || receiver_); }
@@ -93,10 +92,12 @@ bool manual_clock();
 // ---- Colours ----
 // The names of the palette's roles; role() takes only these, checked while compiling.
 inline constexpr std::array<std::string_view, 26> ROLE_NAMES = {
-    "accent", "accent_hover", "accent_pressed", "accent_text", "accent_fg", "bg", "surface",
-    "surface_alt", "control", "control_hover", "input", "subtle_hover", "subtle_pressed",
-    "control_pressed", "success", "border", "control_border", "check_border", "select", "text",
-    "muted", "faint", "danger", "danger_hover", "fav", "info_bg"};
+    "accent", "accent_hover",   "accent_pressed", "accent_text",     "accent_fg",
+    "bg",     "surface",        "surface_alt",    "control",         "control_hover",
+    "input",  "subtle_hover",   "subtle_pressed", "control_pressed", "success",
+    "border", "control_border", "check_border",   "select",          "text",
+    "muted",  "faint",          "danger",         "danger_hover",    "fav",
+    "info_bg"};
 struct RoleName {
   std::string_view name;
   consteval RoleName(const char* s) : name(s) {  // NOLINT: a literal converts implicitly

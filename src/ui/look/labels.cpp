@@ -10,8 +10,7 @@
 
 namespace kelmarin {
 
-Label::Label(QWidget* parent, const QString& text, const QFont& font, const Options& o)
-    : QWidget(parent), text_(text) {
+Label::Label(QWidget* parent, const QString& text, const QFont& font, const Options& o) : QWidget(parent), text_(text) {
   setFont(font);
   setAccessibleName(text_);  // the text is painted, so tell assistive tools what it says
   const auto& theme = theme_table().label;

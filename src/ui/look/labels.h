@@ -20,7 +20,7 @@ class Label : public QWidget {
  public:
   struct Options {
     std::optional<ThemeValue> text_color;
-    std::optional<ThemeValue> fg_color;  // "transparent" by default
+    std::optional<ThemeValue> fg_color;        // "transparent" by default
     std::optional<Qt::AlignmentFlag> justify;  // Qt::AlignLeft, AlignHCenter or AlignRight
     std::optional<int> wraplength;
   };

@@ -115,7 +115,8 @@ bool ScrollArea::eventFilter(QObject* watched, QEvent* event) {
   if (watched == inner && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildAdded ||
                            event->type() == QEvent::ChildRemoved)) {
     // The content's requested size may have changed.
-    QMetaObject::invokeMethod(this, [this] { _update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { _update(); }, Qt::QueuedConnection);
   } else if (watched == canvas && event->type() == QEvent::Resize) {
     _on_canvas();
   }

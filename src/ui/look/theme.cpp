@@ -170,8 +170,9 @@ ThemeTable base_theme() {
   t.entry = EntryTheme{fill, line, ink, grey, 6, 2};
   t.combobox = ComboBoxTheme{fill, line, line, pair("#6e7174", "#7a848d"), ink, grey, 6, 2};
   t.optionmenu = OptionMenuTheme{blue, blue_hover, pair("#27577d", "#203a4f"), white_ink, grey, 6};
-  t.segmented_button = SegmentedButtonTheme{pair("#979da2", "#4a4d50"), blue, blue_hover, pair("#979da2", "#4a4d50"),
-                                            pair("#b0b0b0", "#696969"), white_ink, 6};
+  t.segmented_button =
+      SegmentedButtonTheme{pair("#979da2", "#4a4d50"), blue,      blue_hover, pair("#979da2", "#4a4d50"),
+                           pair("#b0b0b0", "#696969"), white_ink, 6};
   t.scrollbar = ScrollBarTheme{clear, pair("#9ea0a2", "#696969"), pair("#7c7e81", "#878787"), 1000};
   t.scrollable_frame = ScrollableFrameTheme{pair("#c3c3c3", "#3e3e3e")};
   t.textbox = TextBoxTheme{fill, line, ink, pair("#9ea0a2", "#696969"), pair("#7c7e81", "#878787"), 6, 0};
@@ -200,8 +201,14 @@ void apply_brand_theme(ThemeTable& t) {
   if (t.toplevel) *t.toplevel = {r("bg")};
   if (t.frame) *t.frame = {r("surface"), r("surface"), r("border"), 8, 0};
   if (t.button)
-    *t.button = {r("accent"), r("accent_hover"), r("control_border"), r("accent_text"), accent_disabled_text(),
-                 accent_disabled_fill(), 4, 0};
+    *t.button = {r("accent"),
+                 r("accent_hover"),
+                 r("control_border"),
+                 r("accent_text"),
+                 accent_disabled_text(),
+                 accent_disabled_fill(),
+                 4,
+                 0};
   if (t.label) *t.label = {t.label->fg_color, r("text"), 0};
   if (t.checkbox)
     *t.checkbox = {r("accent"), r("accent_hover"), r("check_border"), r("accent_text"), r("text"), r("faint"), 4, 1};
@@ -212,7 +219,8 @@ void apply_brand_theme(ThemeTable& t) {
     *t.combobox = {r("input"), r("control_border"), r("input"), r("control_hover"), r("text"), r("faint"), 4, 1};
   if (t.optionmenu) *t.optionmenu = {r("control"), r("control"), r("control_hover"), r("text"), r("faint"), 4};
   if (t.segmented_button)
-    *t.segmented_button = {r("control"), r("accent"), r("accent_hover"), r("control"), r("control_hover"), r("text"), 4};
+    *t.segmented_button = {
+        r("control"), r("accent"), r("accent_hover"), r("control"), r("control_hover"), r("text"), 4};
   if (t.scrollbar) *t.scrollbar = {clear, r("control_border"), r("faint"), 4};
   if (t.scrollable_frame) *t.scrollable_frame = {r("surface")};
   if (t.textbox) *t.textbox = {r("input"), r("control_border"), r("text"), r("control_border"), r("faint"), 4, 1};
@@ -258,8 +266,8 @@ void apply_stock_look() {
   if (const FontSpec* spec = default_font_spec(theme_table()); spec && !spec->family.isEmpty()) {
     // With the sans stand-in behind the family: a missing family would give the stock
     // widgets a serif face, or under Wine one whose line height hides a field's text.
-    QApplication::setFont(family_font(spec->family, spec->size > 0 ? spec->size : 14,
-                                      spec->weight == QLatin1String("bold")));
+    QApplication::setFont(
+        family_font(spec->family, spec->size > 0 ? spec->size : 14, spec->weight == QLatin1String("bold")));
   }
 }
 }  // namespace
@@ -283,8 +291,8 @@ class ComboChevron : public QObject {
     painting_ = false;
     QPainter p(combo);
     const QRectF arrow(combo->width() - 28, 0, 28, combo->height());
-    const QColor ink = combo->palette().color(combo->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                              QPalette::ButtonText);
+    const QColor ink =
+        combo->palette().color(combo->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     paint_glyph(p, QRectF(arrow.center() - QPointF(6, 6), QSizeF(12, 12)), QStringLiteral("chev_down"), ink);
     return done;
   }
@@ -345,15 +353,15 @@ QString brand_style_sheet(const ThemeTable& t, bool dark) {
   auto col = [dark](const ThemeValue& v) { return color_of(v, dark); };
   auto num = [](int n) { return QString::number(n); };
   auto brand = [dark](const char* r) { return BRAND(r).pick(dark); };
-  const EntryTheme entry = t.entry.value_or(EntryTheme{BRAND("input"), BRAND("control_border"), BRAND("text"),
-                                                       BRAND("faint"), 4, 1});
+  const EntryTheme entry =
+      t.entry.value_or(EntryTheme{BRAND("input"), BRAND("control_border"), BRAND("text"), BRAND("faint"), 4, 1});
   const OptionMenuTheme menu = t.optionmenu.value_or(
       OptionMenuTheme{BRAND("control"), BRAND("control"), BRAND("control_hover"), BRAND("text"), BRAND("faint"), 4});
   const DropdownMenuTheme list =
       t.dropdown_menu.value_or(DropdownMenuTheme{BRAND("surface"), BRAND("subtle_hover"), BRAND("text")});
-  const ButtonTheme button = t.button.value_or(ButtonTheme{BRAND("accent"), BRAND("accent_hover"), BRAND("control_border"),
-                                                           BRAND("accent_text"), accent_disabled_text(),
-                                                           accent_disabled_fill(), 4, 0});
+  const ButtonTheme button =
+      t.button.value_or(ButtonTheme{BRAND("accent"), BRAND("accent_hover"), BRAND("control_border"),
+                                    BRAND("accent_text"), accent_disabled_text(), accent_disabled_fill(), 4, 0});
   const int border = std::max(1, entry.border_width);
   // Inputs, drop-downs and buttons share one height; the sizes are of the content box.
   const QString content_h = QString::number(CONTROL_HEIGHT - 2 * border);
@@ -382,9 +390,8 @@ QString brand_style_sheet(const ThemeTable& t, bool dark) {
            "QMenu::item { padding: 5px 24px 5px 12px; border-radius: 4px; margin: 1px 4px; }\n"
            "QMenu::item:selected { background: %11; }\n"
            "QMenu::separator { height: 1px; background: %10; margin: 4px 8px; }\n")
-           .arg(col(menu.fg_color), col(menu.text_color), num(border), brand("control_border"),
-                num(menu.corner_radius), col(menu.button_hover_color), col(menu.text_color_disabled),
-                col(list.fg_color), col(list.text_color))
+           .arg(col(menu.fg_color), col(menu.text_color), num(border), brand("control_border"), num(menu.corner_radius),
+                col(menu.button_hover_color), col(menu.text_color_disabled), col(list.fg_color), col(list.text_color))
            .arg(brand("border"), col(list.hover_color), content_h);
   s += QStringLiteral(
            "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus"
@@ -408,11 +415,12 @@ QString brand_style_sheet(const ThemeTable& t, bool dark) {
            .arg(col(button.hover_color), col(button.fg_color_disabled), col(button.text_color_disabled), content_h);
   const ThemeValue check_text = t.checkbox ? t.checkbox->text_color : ThemeValue(BRAND("text"));
   const ThemeValue check_off = t.checkbox ? t.checkbox->text_color_disabled : ThemeValue(BRAND("faint"));
-  s += QStringLiteral("QCheckBox, QRadioButton { color: %1; }\nQCheckBox:disabled, QRadioButton:disabled { color: %2; }\n")
+  s += QStringLiteral(
+           "QCheckBox, QRadioButton { color: %1; }\nQCheckBox:disabled, QRadioButton:disabled { color: %2; }\n")
            .arg(col(check_text), col(check_off));
   // Scroll bars: a thin handle on no track.
-  const ScrollBarTheme bar = t.scrollbar.value_or(
-      ScrollBarTheme{QStringLiteral("transparent"), BRAND("control_border"), BRAND("faint"), 4});
+  const ScrollBarTheme bar =
+      t.scrollbar.value_or(ScrollBarTheme{QStringLiteral("transparent"), BRAND("control_border"), BRAND("faint"), 4});
   s += QStringLiteral(
            "QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }\n"
            "QScrollBar:horizontal { background: transparent; height: 12px; margin: 0; }\n"
@@ -463,8 +471,7 @@ ThemeValue background_behind(const QWidget* widget) {
 std::optional<QString> _fx_resolve(const QWidget* widget, const ThemeValue& color) {
   if (!widget) return std::nullopt;
   ThemeValue v = color;
-  if (const auto* s = std::get_if<QString>(&v); s && *s == QLatin1String("transparent"))
-    v = background_behind(widget);
+  if (const auto* s = std::get_if<QString>(&v); s && *s == QLatin1String("transparent")) v = background_behind(widget);
   QString text;
   if (const auto* p = std::get_if<ColorPair>(&v)) text = mode_color(*p);
   else if (const auto* s = std::get_if<QString>(&v)) text = *s;

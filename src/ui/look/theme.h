@@ -62,8 +62,8 @@ using ThemeValue = std::variant<int, QString, ColorPair>;
 
 struct FontSpec {
   QString family;
-  int size = 0;      // pixels
-  QString weight;    // "normal" or "bold"
+  int size = 0;    // pixels
+  QString weight;  // "normal" or "bold"
 };
 
 // The default font: its own values, or values per platform ("Windows", "Linux").

@@ -302,6 +302,13 @@ void BrenvikApp::post(std::function<void()> call) { queue_->post(std::move(call)
 
 void BrenvikApp::copy(const QString& text, const QString& what, bool secret) { clipboard_.copy(text, what, secret); }
 
+void BrenvikApp::rebuild_ui() {
+  set_appearance_mode(store_->setting_text(QStringLiteral("theme")));
+  parts_.list->apply_theme();
+  parts_.list->reload_landscape();
+  emit ui_rebuilt();
+}
+
 void BrenvikApp::focus_search() {
   if (!search) return;
   search->setFocus(Qt::ShortcutFocusReason);

@@ -64,6 +64,9 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   // window itself is deleted by whoever made it, after the loop.
   void on_close();
   bool closed() const { return closed_; }
+  // Rebuilds the window after a change of language, theme or density. For now it applies
+  // the stored theme and reloads the list; the whole rebuild of the widgets comes later.
+  void rebuild_ui();
 
   // The package still to be imported by the second start-up step.
   const std::optional<QString>& open_path() const { return open_path_; }
@@ -92,6 +95,8 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   // A start-up step has run to its end (1: data file, list and focus; 2: welcome, import
   // and update check), for whatever waits for the window to be ready.
   void startup_step_finished(int step);
+  // rebuild_ui() has run.
+  void ui_rebuilt();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

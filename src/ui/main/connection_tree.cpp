@@ -274,7 +274,10 @@ void ConnectionTree::keyPressEvent(QKeyEvent* event) {
     event->accept();  // no second menu from the context-menu event that may follow
     return;
   }
+  // Without auto-scroll Qt would let the keys move the current row out of sight.
+  const QPersistentModelIndex before = currentIndex();
   QTreeView::keyPressEvent(event);
+  if (currentIndex().isValid() && currentIndex() != before) scrollTo(currentIndex());
 }
 
 void ConnectionTree::wheelEvent(QWheelEvent* event) {

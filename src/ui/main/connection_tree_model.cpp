@@ -73,6 +73,10 @@ QVariant ConnectionTreeModel::data(const QModelIndex& index, int role) const {
       if (it == icon_cache_.end()) it = icon_cache_.insert(r->icon, icons_(r->icon));
       return *it;
     }
+    case Qt::AccessibleTextRole:
+      // A screen reader says what the star means rather than its glyph.
+      if (index.column() == 1 && r->values[ColFav] == QChar(0x2605)) return T(QStringLiteral("fav_group"));
+      return {};
     case Qt::TextAlignmentRole:
       if (index.column() >= 1 && index.column() <= 3) return int(Qt::AlignCenter);
       return int(Qt::AlignLeft | Qt::AlignVCenter);

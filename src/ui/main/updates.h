@@ -8,8 +8,9 @@ class Updates : public ShellPart {
  public:
   using ShellPart::ShellPart;
 
-  // Checks for an update when one is due (at most once a day); offers it in a bar.
-  virtual void schedule_update_check() {}
+  // Checks for an update when one is due (at most once a day), or at once when `force`;
+  // offers it in a bar.
+  virtual void schedule_update_check(bool force = false) { (void)force; }
 };
 
 }  // namespace kelmarin

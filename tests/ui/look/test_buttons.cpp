@@ -263,8 +263,8 @@ TEST_F(ButtonsTest, FactoryStyles) {
   PushButton* accent = button(window.get(), QStringLiteral("OK"), {}, ButtonKind::Accent);
   EXPECT_EQ(accent->look().fg_color, role("accent"));
   EXPECT_EQ(accent->look().text_color, role("accent_text"));
-  PushButton* custom = button(window.get(), QStringLiteral("OK"), {}, ButtonKind::Standard, 96, 32,
-                              {.fg_color = role("danger")});
+  PushButton* custom =
+      button(window.get(), QStringLiteral("OK"), {}, ButtonKind::Standard, 96, 32, {.fg_color = role("danger")});
   EXPECT_EQ(custom->look().fg_color, role("danger"));
   EXPECT_EQ(custom->look().border_width, 1);
   EXPECT_EQ(custom->look().hover_color, role("control_hover"));

@@ -30,8 +30,8 @@ TEST(Chrome, AttributesInOrderWithFallback) {
     FakeWindowChrome fake;
     set_appearance_mode("dark");
     apply_window_chrome(&child);  // goes to the top-level window
-    const QVector<Call> want = {{handle, 20, 1}, {handle, 35, 0x202020}, {handle, 36, 0xFFFFFF},
-                                {handle, 34, 0x3A3A3A}};
+    const QVector<Call> want = {
+        {handle, 20, 1}, {handle, 35, 0x202020}, {handle, 36, 0xFFFFFF}, {handle, 34, 0x3A3A3A}};
     EXPECT_EQ(fake.calls, want);
   }
   {
@@ -39,8 +39,8 @@ TEST(Chrome, AttributesInOrderWithFallback) {
     fake.results[20] = 0x80070057;  // an older system refuses the new number
     set_appearance_mode("light");
     apply_window_chrome(&top);
-    const QVector<Call> want = {{handle, 20, 0}, {handle, 19, 0}, {handle, 35, 0xF3F3F3},
-                                {handle, 36, 0x1B1B1B}, {handle, 34, 0xE5E5E5}};
+    const QVector<Call> want = {
+        {handle, 20, 0}, {handle, 19, 0}, {handle, 35, 0xF3F3F3}, {handle, 36, 0x1B1B1B}, {handle, 34, 0xE5E5E5}};
     EXPECT_EQ(fake.calls, want);
   }
   {

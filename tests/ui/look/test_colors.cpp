@@ -45,7 +45,7 @@ TEST(Mix, BlendsWithHalfToEven) {
       {"#ABCDEF", "#000000", 0.0, "#abcdef"},
       {"#000000", "#ABCDEF", 1.0, "#abcdef"},
       {"#0f6e60", "#5cc8b2", 0.2, "#1e8070"},
-      {"#fff", "#123456", 0.5, "#123456"},      // no colour: the second unchanged
+      {"#fff", "#123456", 0.5, "#123456"},  // no colour: the second unchanged
       {"#123456", "#fff", 0.5, "#fff"},
       {"#000000", "#ffffff", 1e12, "#ffffff"},  // past the end: held at the channel limits
       {"#ffffff", "#000000", 1e12, "#000000"},

@@ -34,8 +34,8 @@ class CommandButtonTest : public ::testing::Test {
     set_manual_clock_for_testing(false);
   }
   CommandButton* make(ButtonKind kind, const Command& cmd, QPoint at = {20, 20}) {
-    auto* b = new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New connection"), cmd,
-                                kind, QStringLiteral("btn_close"));
+    auto* b = new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New connection"), cmd, kind,
+                                QStringLiteral("btn_close"));
     b->resize(b->sizeHint());
     b->move(at);
     b->show();
@@ -184,8 +184,8 @@ TEST_F(CommandButtonTest, SetChangesPartsInPlace) {
 }
 
 TEST_F(CommandButtonTest, ConfigureRoutesFrameOptionsAndFillKeepsPartsLeft) {
-  auto* b = new CommandButton(window.get(), QStringLiteral("chev_right"), QStringLiteral("Logon"), {}, ButtonKind::Subtle,
-                              {}, 32, QStringLiteral("caption"), true);
+  auto* b = new CommandButton(window.get(), QStringLiteral("chev_right"), QStringLiteral("Logon"), {},
+                              ButtonKind::Subtle, {}, 32, QStringLiteral("caption"), true);
   b->resize(400, 32);
   const int before = b->configure_count();
   b->configure({QStringLiteral("normal"), {}});
@@ -208,10 +208,12 @@ TEST_F(CommandButtonTest, TooltipOnFaceAndTextButNotOnTheCaption) {
   ASSERT_NE(t, nullptr);
   // Sent straight to the control: a real pointer move arrives later on some systems.
   auto move_to = [&](QPoint p) {
-    QMouseEvent me(QEvent::MouseMove, QPointF(p), QPointF(b->mapToGlobal(p)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent me(QEvent::MouseMove, QPointF(p), QPointF(b->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(b, &me);
   };
-  QEnterEvent e(QPointF(b->text_rect().center()), QPointF(b->text_rect().center()), QPointF(b->mapToGlobal(b->text_rect().center())));
+  QEnterEvent e(QPointF(b->text_rect().center()), QPointF(b->text_rect().center()),
+                QPointF(b->mapToGlobal(b->text_rect().center())));
   QApplication::sendEvent(b, &e);
   move_to(b->text_rect().center());
   advance_clock_for_testing(TIP_DELAY_MS);

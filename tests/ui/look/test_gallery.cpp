@@ -55,8 +55,8 @@ QImage render_gallery(bool dark, double scale) {
   for (const TypeRole& r : TYPE_RAMP()) {
     text({40, y}, QStringLiteral("%1 · %2 px").arg(QLatin1String(r.role)).arg(r.pixels), FONT("caption"), "faint");
     const double h = r.pixels >= 20 ? r.pixels + 8 : r.pixels + 6;
-    text({172, y + (r.pixels > 14 ? 4 : 0)}, r.pixels >= 20 ? QStringLiteral("Systems") : QStringLiteral("Connect to PRD 100"),
-         FONT(r.role), "text");
+    text({172, y + (r.pixels > 14 ? 4 : 0)},
+         r.pixels >= 20 ? QStringLiteral("Systems") : QStringLiteral("Connect to PRD 100"), FONT(r.role), "text");
     y += h + 12;
   }
   text({40, y + 2}, QStringLiteral("mono · 14 px"), FONT("caption"), "faint");
@@ -122,7 +122,8 @@ TEST(Gallery, RendersLightAndDarkAtTwoScales) {
     set_appearance_mode(dark ? "dark" : "light");
     for (double scale : {1.0, 2.0}) {
       const QImage img = render_gallery(dark, scale);
-      const QString path = QStringLiteral("%1/look_%2_%3.png").arg(dir, dark ? "dark" : "light").arg(qRound(scale * 100));
+      const QString path =
+          QStringLiteral("%1/look_%2_%3.png").arg(dir, dark ? "dark" : "light").arg(qRound(scale * 100));
       ASSERT_TRUE(img.save(path)) << path.toStdString();
       EXPECT_EQ(img.width(), qRound(820 * scale));
     }

@@ -17,9 +17,9 @@ TEST(Images, NearestSizePerScale) {
     int icon, logo64, logo48;
   };
   const Case cases[] = {
-      {1.0, 16, 64, 48}, {1.25, 20, 64, 64}, {1.5, 24, 96, 64},
-      {1.75, 24, 96, 96},  // 28 and 112 are ties: the smaller size
-      {2.0, 32, 128, 96},  {2.5, 32, 128, 128},
+      {1.0, 16, 64, 48},  {1.25, 20, 64, 64},
+      {1.5, 24, 96, 64},  {1.75, 24, 96, 96},  // 28 and 112 are ties: the smaller size
+      {2.0, 32, 128, 96}, {2.5, 32, 128, 128},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tree_icon_size(c.scale), c.icon) << c.scale;

@@ -47,7 +47,8 @@ TEST(InfoBar, CloseButtonOnlyWithACloseAction) {
   EXPECT_TRUE(without.findChildren<PushButton*>().isEmpty());
 
   int closed = 0;
-  InfoBar with(&window, [&] { ++closed; }, QStringLiteral("btn_close"));
+  InfoBar with(
+      &window, [&] { ++closed; }, QStringLiteral("btn_close"));
   ASSERT_NE(with.close_button, nullptr);
   EXPECT_EQ(with.close_button->size(), QSize(28, 28));
   EXPECT_EQ(with.close_button->font().pixelSize(), 11);

@@ -39,8 +39,7 @@ void wheel_at(QWidget* w, int delta) {
   QApplication::sendEvent(w, &we);
 }
 
-struct ScrollAreaTest : test::ShownWindowTest {
-};
+struct ScrollAreaTest : test::ShownWindowTest {};
 
 TEST_F(ScrollAreaTest, BarOnlyForContentMoreThanTwoPixelsTaller) {
   for (const auto& [extra, shown] : std::vector<std::pair<int, bool>>{{0, false}, {2, false}, {3, true}, {200, true}}) {

@@ -42,9 +42,14 @@ TEST_F(SignalsTest, ACommandWhoseReceiverIsGoneRunsNothing) {
     std::function<QWidget*(QWidget* parent, Counter* receiver)> build;
   };
   const std::vector<Case> cases = {
-      {"push button", [](QWidget* p, Counter* r) { return button(p, QStringLiteral("Go"), {r, &Counter::hit}); }},
+      {"push button",
+       [](QWidget* p, Counter* r) {
+         return button(p, QStringLiteral("Go"), {r, &Counter::hit});
+       }},
       {"icon button",
-       [](QWidget* p, Counter* r) { return icon_button(p, QStringLiteral("copy"), {r, &Counter::hit}); }},
+       [](QWidget* p, Counter* r) {
+         return icon_button(p, QStringLiteral("copy"), {r, &Counter::hit});
+       }},
       {"command button",
        [](QWidget* p, Counter* r) {
          auto* b = new CommandButton(p, QStringLiteral("add"), QStringLiteral("New"), {r, [r] { r->hit(); }});

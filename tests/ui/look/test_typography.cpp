@@ -23,10 +23,16 @@ class Typography : public ::testing::Test {
   }
 };
 
-const QStringList WIN11 = {"Segoe UI", "Segoe UI Semibold", "Segoe UI Variable Text",
-                           "Segoe UI Variable Display", "Segoe UI Variable Text Semibold",
-                           "Segoe UI Variable Display Semibold", "Cascadia Mono", "Consolas",
-                           "Segoe Fluent Icons", "Segoe MDL2 Assets"};
+const QStringList WIN11 = {"Segoe UI",
+                           "Segoe UI Semibold",
+                           "Segoe UI Variable Text",
+                           "Segoe UI Variable Display",
+                           "Segoe UI Variable Text Semibold",
+                           "Segoe UI Variable Display Semibold",
+                           "Cascadia Mono",
+                           "Consolas",
+                           "Segoe Fluent Icons",
+                           "Segoe MDL2 Assets"};
 const QStringList WIN10 = {"Segoe UI", "Segoe UI Semibold", "Consolas", "Segoe MDL2 Assets"};
 const QStringList BARE = {"DejaVu Sans", "Liberation Mono"};
 
@@ -68,7 +74,7 @@ TEST_F(Typography, FontsPerRoleSizeAndMono) {
       {&WIN11, "caption", 0, false, "Segoe UI Variable Text", 12, false},
       {&WIN11, "title", 0, false, "Segoe UI Variable Display Semibold", 28, false},
       {&BARE, "title", 0, false, "Segoe UI", 28, true},
-      {&WIN11, "body", 22, false, "Segoe UI Variable Display", 22, false},   // size alone picks display
+      {&WIN11, "body", 22, false, "Segoe UI Variable Display", 22, false},  // size alone picks display
       {&WIN11, "title", 18, false, "Segoe UI Variable Text Semibold", 18, false},
       {&WIN11, "subtitle", 0, false, "Segoe UI Variable Display Semibold", 20, false},  // 20 is display
       {&WIN10, "body_strong", 0, false, "Segoe UI Semibold", 14, false},

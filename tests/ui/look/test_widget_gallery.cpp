@@ -51,8 +51,7 @@ void put_in(QWidget* w, Look look) {
     if (look == Look::Hover) advance_clock_for_testing(200);
   }
   if (look == Look::Pressed) {
-    QMouseEvent press(QEvent::MouseButtonPress, c, g, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, c, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
   }
   if (look == Look::Disabled) {
@@ -91,7 +90,8 @@ std::unique_ptr<QWidget> build_page() {
   grid->setVerticalSpacing(10);
   auto* buttons = card(page.get(), grid);
   const Look looks[] = {Look::Rest, Look::Hover, Look::Pressed, Look::Disabled};
-  for (int col = 0; col < 4; ++col) grid->addWidget(caption(buttons, QString::fromLatin1(look_name(looks[col]))), 0, col + 1);
+  for (int col = 0; col < 4; ++col)
+    grid->addWidget(caption(buttons, QString::fromLatin1(look_name(looks[col]))), 0, col + 1);
   struct Row {
     const char* label;
     std::function<QWidget*(QWidget*)> make;
@@ -101,11 +101,14 @@ std::unique_ptr<QWidget> build_page() {
       {"Standard", [](QWidget* p) { return button(p, QStringLiteral("Cancel"), {}); }},
       {"Subtle", [](QWidget* p) { return button(p, QStringLiteral("Details"), {}, ButtonKind::Subtle); }},
       {"Icon", [](QWidget* p) { return icon_button(p, QStringLiteral("settings"), {}); }},
-      {"Icon std.", [](QWidget* p) { return icon_button(p, QStringLiteral("copy"), {}, {}, 32, 16, ButtonKind::Standard); }},
-      {"Command", [](QWidget* p) {
+      {"Icon std.",
+       [](QWidget* p) { return icon_button(p, QStringLiteral("copy"), {}, {}, 32, 16, ButtonKind::Standard); }},
+      {"Command",
+       [](QWidget* p) {
          return new CommandButton(p, QStringLiteral("add"), QStringLiteral("New"), {}, ButtonKind::Accent);
        }},
-      {"Command", [](QWidget* p) {
+      {"Command",
+       [](QWidget* p) {
          return new CommandButton(p, QStringLiteral("import"), QStringLiteral("Import"), {}, ButtonKind::Subtle, {}, 32,
                                   QStringLiteral("package"));
        }},
@@ -170,14 +173,17 @@ std::unique_ptr<QWidget> build_page() {
     auto* l = new QVBoxLayout(inner);
     l->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 6; ++i)
-      l->addWidget(field_label(inner, QStringLiteral("%1 row %2 of a page that scrolls").arg(QString::fromLatin1(n)).arg(i + 1)));
+      l->addWidget(field_label(
+          inner, QStringLiteral("%1 row %2 of a page that scrolls").arg(QString::fromLatin1(n)).arg(i + 1)));
   }
   pivot->set(QStringLiteral("VPN"));
   pivot->setFixedHeight(150);
   outer->addWidget(pivot);
-  auto* bar = new InfoBar(page.get(), [] {}, QStringLiteral("btn_close"));
-  bar->set_text(QStringLiteral("A new version of Kelmarin is ready. It installs in under a minute and keeps "
-                               "all your connections, logons and settings as they are."));
+  auto* bar = new InfoBar(
+      page.get(), [] {}, QStringLiteral("btn_close"));
+  bar->set_text(
+      QStringLiteral("A new version of Kelmarin is ready. It installs in under a minute and keeps "
+                     "all your connections, logons and settings as they are."));
   bar->actions->layout()->addWidget(button(bar->actions, QStringLiteral("Install"), {}, ButtonKind::Accent));
   outer->addWidget(bar);
   auto* plain = new InfoBar(page.get());

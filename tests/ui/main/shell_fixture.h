@@ -83,7 +83,7 @@ KELMARIN_RECORDER(RecordingTeam, TeamPackages,
 KELMARIN_RECORDER(RecordingWindows, SecondaryWindows, void open_help() override { log_ << "help"; }
                   void open_settings() override { log_ << "settings"; } void start_tour() override { log_ << "tour"; })
 KELMARIN_RECORDER(RecordingMenu, MainMenu, void open_main_menu() override { log_ << "main menu"; })
-KELMARIN_RECORDER(RecordingUpdates, Updates, void schedule_update_check() override { log_ << "update check"; })
+KELMARIN_RECORDER(RecordingUpdates, Updates, void schedule_update_check(bool force) override { log_ << (force ? "update check now" : "update check"); })
 #undef KELMARIN_RECORDER
 
 struct ShellTest : ::testing::Test {

@@ -1,0 +1,17 @@
+#include "ui/main/secondary_windows.h"
+
+#include "ui/main/brenvik_app.h"
+#include "ui/main/settings_dialog.h"
+
+namespace kelmarin {
+
+namespace {
+BrenvikApp& app_of(WindowServices& services) { return *static_cast<BrenvikApp*>(services.main_window()); }
+}  // namespace
+
+void SecondaryWindows::open_settings() { (new SettingsDialog(app_of(services_)))->open(); }
+void SecondaryWindows::open_help() {}
+void SecondaryWindows::open_about() {}
+void SecondaryWindows::open_shortcuts() {}
+
+}  // namespace kelmarin
