@@ -5,6 +5,7 @@
 // a child that shows a bare tree view on a plain item model of the same rows, measured in
 // the same run. Goals: at most 250 ms (the step's fixed 100 ms included) and 80 MB.
 #include "app/paths.h"
+#include "support/fixture_model.h"
 #include "support/startup_fixture.h"
 #include "ui/main/brenvik_app.h"
 
@@ -20,7 +21,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 using namespace kelmarin;
@@ -78,22 +78,7 @@ int run_floor_child(int argc, char** argv) {
   paint.armed = true;
   app.installEventFilter(&paint);
   QStandardItemModel model;
-  model.setHorizontalHeaderLabels({QStringLiteral("Connection"), QStringLiteral("Client"), QStringLiteral("User")});
-  std::map<QString, QStandardItem*> folders;
-  for (const bench::FixtureRow& r : bench::fixture_rows()) {
-    QStandardItem* parent = model.invisibleRootItem();
-    QString key;
-    for (const QString& name : r.folder) {
-      key += name + QChar(0x1F);
-      auto [it, added] = folders.try_emplace(key, nullptr);
-      if (added) {
-        it->second = new QStandardItem(name);
-        parent->appendRow(it->second);
-      }
-      parent = it->second;
-    }
-    parent->appendRow({new QStandardItem(r.name), new QStandardItem(r.client), new QStandardItem(r.user)});
-  }
+  bench::fill_fixture_model(model);
   QTreeView tree;
   tree.setModel(&model);
   tree.resize(1260, 790);

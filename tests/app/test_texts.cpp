@@ -108,9 +108,11 @@ TEST(Texts, LanguageFilesHaveTheSameKeysAndPlaceholders) {
   EXPECT_TRUE(text_table("fr").empty());
 }
 
-// Every key that the program looks up literally must be in the table.
+// Every key that the program looks up literally must be in the table. A literal followed by
+// "+" is the prefix of a key family, whose members the content tests check.
 TEST(Texts, EveryKeyUsedInTheCodeExists) {
-  const QRegularExpression call(QString::fromLatin1(R"re(\bT\(\s*(?:QStringLiteral\()?"([a-z][a-z0-9_]*)")re"));
+  const QRegularExpression call(
+      QString::fromLatin1(R"re(\bT\(\s*(?:QStringLiteral\()?"([a-z][a-z0-9_]*)"(?!\s*\)?\s*\+))re"));
   const TextTable& en = text_table("en");
   QDirIterator it(test::source_dir() + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
   int seen = 0;

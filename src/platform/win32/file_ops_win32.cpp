@@ -45,8 +45,18 @@ void write_durably(const QString& path, const QByteArray& bytes) {
 }
 
 void replace(const QString& from, const QString& to) {
-  if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    fail("cannot replace", to, GetLastError());
+  // Another instance reading the file, or a virus scanner, holds it open for a moment without
+  // delete sharing, and Windows then refuses the replace; such a hold ends within milliseconds,
+  // so the replace is tried again for up to a second before it counts as failed.
+  const std::wstring src = wide(from), dst = wide(to);
+  DWORD err = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (MoveFileExW(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    err = GetLastError();
+    if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) break;
+    Sleep(25);
+  }
+  fail("cannot replace", to, err);
 }
 
 void flush(const QString& path) {

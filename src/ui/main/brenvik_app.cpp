@@ -124,6 +124,11 @@ BrenvikApp::~BrenvikApp() = default;
 void BrenvikApp::make_parts() {
   parts_.list = std::make_unique<ConnectionList>(*this);
   parts_.details = std::make_unique<DetailsPanel>(*this);
+  parts_.connect = std::make_unique<ConnectFlow>(*this);
+  // Looked up at each call: tests put doubles in place of the parts after construction.
+  parts_.list->on_connect = [this](const std::optional<QString>& cid, const std::optional<QString>& lid) {
+    if (parts_.connect) parts_.connect->connect(cid, lid);
+  };
   parts_.own_connections = std::make_unique<OwnConnections>(*this);
   parts_.packages = std::make_unique<Packages>(*this);
   parts_.team = std::make_unique<TeamPackages>(*this);
@@ -165,6 +170,7 @@ void BrenvikApp::build_ui() {
   status = caption(central, QString());
   place(root_grid, status, 2, 0, QStringLiteral("ew"), 16, Pad(6, 8));
   status_line_.attach(status);
+  parts_.details->build(panel);
   parts_.details->set_panel_state(false);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/main/list_card.h"
 #include "ui/main/manual_order.h"
 #include "ui/main/open_state.h"
+#include "ui/main/list_bindings.h"
 #include "ui/main/profile_logins.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/row_lookup.h"
@@ -82,6 +83,7 @@ void ConnectionList::ensure_view() {
     if (appearance_mode() == AppearanceMode::System) style_list(tree, density());
   });
   style_list(tree, density());
+  bind_list_events(services_, tree);
   tree_ = tree;
 }
 

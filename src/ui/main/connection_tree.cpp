@@ -45,19 +45,26 @@ constexpr std::array<Binding, 15> kBindings = {{
     {ListTrigger::MenuKey, &ListBindings::on_context_key},
 }};
 
-QFrame* overlay(QWidget* viewport) {
-  auto* f = new QFrame(viewport);
-  f->setFrameShape(QFrame::NoFrame);
-  f->setAutoFillBackground(true);
-  f->setAttribute(Qt::WA_TransparentForMouseEvents);
-  f->hide();
-  return f;
-}
+// A bar in one colour over the rows; it paints itself, so no style sheet of the window's
+// can take its colour.
+class ColorBar : public QFrame {
+ public:
+  explicit ColorBar(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+  }
+  QColor color;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color); }
+};
+
+QFrame* overlay(QWidget* viewport) { return new ColorBar(viewport); }
 
 void paint_frame(QFrame* f, const QColor& c) {
-  QPalette p = f->palette();
-  p.setColor(QPalette::Window, c);
-  f->setPalette(p);
+  static_cast<ColorBar*>(f)->color = c;
+  f->update();
 }
 
 }  // namespace
@@ -116,6 +123,11 @@ void ConnectionTree::setModel(QAbstractItemModel* model) {
                            [this] { dispatch(ListTrigger::Select, {}); });
 }
 
+void ConnectionTree::reset() {
+  QTreeView::reset();
+  place_sel_bar();
+}
+
 bool ConnectionTree::dispatch(ListTrigger trigger, const ListEvent& event) {
   for (const Binding& b : kBindings) {
     if (b.trigger != trigger) continue;
@@ -166,6 +178,7 @@ void ConnectionTree::set_look(const ListColors& colors, const ListMetrics& metri
   p.setColor(QPalette::Highlight, colors.selection);
   p.setColor(QPalette::HighlightedText, colors.text);
   setPalette(p);
+  viewport()->setPalette(p);
   paint_frame(sel_bar_, colors.accent);
   paint_frame(dnd_line_, colors.accent);
   // The row height is cached for uniform rows: lay out anew.

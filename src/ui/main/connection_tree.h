@@ -81,6 +81,8 @@ class ConnectionTree : public QTreeView {
   void fit_tree_column();
 
   void setModel(QAbstractItemModel* model) override;
+  // A rebuild resets the model, which drops the selection without a signal.
+  void reset() override;
 
  protected:
   bool viewportEvent(QEvent* event) override;

@@ -1,7 +1,10 @@
 #pragma once
-// Own connections: the editor for new ones and the edit and delete commands. A stand-in
-// until the editor is built.
+// Own connections: the editor for new ones and for the server details of existing ones.
 #include "ui/main/shell_part.h"
+
+#include <QString>
+
+#include <optional>
 
 namespace kelmarin {
 
@@ -9,8 +12,13 @@ class OwnConnections : public ShellPart {
  public:
   using ShellPart::ShellPart;
 
-  // Opens the editor for a new own connection.
-  virtual void new_connection() {}
+  // Opens the editor for a new own connection, in the first folder of the connection
+  // shown (none for the Other folder or when none is shown).
+  virtual void new_connection();
+  // Opens the editor for a new own connection preset to `folder` ("A / B").
+  virtual void new_in_folder(const QString& folder);
+  // Opens the editor on the own connection `cid`; nothing for another id.
+  virtual void edit_connection(const QString& cid);
 };
 
 }  // namespace kelmarin

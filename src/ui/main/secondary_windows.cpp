@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/legal_dialog.h"
 #include "ui/main/brenvik_app.h"
+#include "ui/main/info_windows.h"
 #include "ui/main/settings_dialog.h"
 
 namespace kelmarin {
@@ -11,9 +12,9 @@ BrenvikApp& app_of(WindowServices& services) { return *static_cast<BrenvikApp*>(
 }  // namespace
 
 void SecondaryWindows::open_settings() { (new SettingsDialog(app_of(services_)))->open(); }
-void SecondaryWindows::open_help() {}
-void SecondaryWindows::open_about() {}
-void SecondaryWindows::open_shortcuts() {}
+void SecondaryWindows::open_help() { (new HelpDialog(app_of(services_)))->open(); }
+void SecondaryWindows::open_about() { (new AboutDialog(app_of(services_)))->open(); }
+void SecondaryWindows::open_shortcuts() { (new ShortcutsDialog(app_of(services_)))->open(); }
 
 void SecondaryWindows::open_legal(QWidget* master, const QString& kind) {
   (new LegalDialog(master ? master : services_.main_window(), kind))->open();

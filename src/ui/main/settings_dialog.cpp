@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -103,8 +104,12 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   const SapLocations where_sap = sap_locations();
   body_grid->setColumnStretch(1, 1);
 
-  for (const QString& k : THEME_KEYS) theme_labels.emplace_back(k, T("theme_" + k));
-  for (const QString& k : DENSITY_KEYS) density_labels.emplace_back(k, T("density_" + k));
+  // In the order of THEME_KEYS and DENSITY_KEYS.
+  theme_labels = {{QStringLiteral("dark"), T("theme_dark")},
+                  {QStringLiteral("light"), T("theme_light")},
+                  {QStringLiteral("system"), T("theme_system")}};
+  density_labels = {{QStringLiteral("comfortable"), T("density_comfortable")},
+                    {QStringLiteral("compact"), T("density_compact")}};
   QString system_name = ui_lang_name(detect_system_language());
   if (system_name.isEmpty()) system_name = QStringLiteral("English");
   lang_labels.emplace_back(QStringLiteral("system"), T("ui_lang_system", {{QStringLiteral("l"), system_name}}));
@@ -117,7 +122,7 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   // Each field carries its row's text as its accessible name: the kit's labels are no
   // buddies a screen reader could follow.
   auto row_label = [&](const QString& key) {
-    place(field_label(body, row_text(key)), r, 0, QMargins(PAD, 5, 16, 5), 1, Qt::AlignLeft);
+    place(field_label(body, row_text(key)), r, 0, QMargins(PAD, 5, 16, 5), 1, Qt::AlignLeft | Qt::AlignVCenter);
     return row_text(key);
   };
   auto path_row = [&](const QString& key, QLineEdit*& entry, void (SettingsDialog::*browse)()) {
@@ -128,12 +133,13 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
     place(entry, r, 1, QMargins(0, 5, 0, 5));
     PushButton* b = button(body, T("btn_browse"), [this, browse] { (this->*browse)(); });
     b->setAccessibleName(T("btn_browse") + QStringLiteral(" – ") + name);
-    place(b, r, 2, QMargins(8, 5, PAD, 5));
+    place(b, r, 2, QMargins(8, 5, PAD, 5), 1, Qt::AlignLeft);
     ++r;
   };
   auto check = [&](const QString& key) {
     auto* c = new QCheckBox(T(key), body);
     c->setFont(FONT(QStringLiteral("body")));
+    c->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; }"));
     c->setObjectName(key);
     return c;
   };
@@ -145,6 +151,9 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   auto menu_row = [&](const QString& key, Dropdown*& menu, const QStringList& values, int width,
                       const QString& shown) {
     const QString name = row_label(key);
+    // Wide enough for its longest entry: a language name in the system entry may be long.
+    const QFontMetrics fm(FONT(QStringLiteral("body")));
+    for (const QString& v : values) width = std::max(width, fm.horizontalAdvance(v) + 56);
     menu = new Dropdown(body, values, {}, width);
     menu->set(shown);
     menu->menu->setAccessibleName(name);
@@ -183,7 +192,7 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   // The check works from the stored settings, not from this window's unsaved choices.
   btn_check_now = button(body, T("btn_check_now"), [this] { app_.parts().updates->schedule_update_check(true); },
                          ButtonKind::Standard, 120);
-  place(btn_check_now, r++, 2, QMargins(8, 5, PAD, 5));
+  place(btn_check_now, r++, 2, QMargins(8, 5, PAD, 5), 1, Qt::AlignLeft);
 
   auto* tel_row = new QWidget(body);
   auto* tl = new QHBoxLayout(tel_row);
@@ -205,7 +214,7 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   place(where, r, 0, QMargins(PAD, 0, PAD, 4), 2, Qt::AlignLeft);
   PushButton* folder = button(body, T("btn_open_folder"), [] { open_folder(); }, ButtonKind::Standard, 120);
   tip(folder, QStringLiteral("tip_open_folder"));
-  place(folder, r++, 2, QMargins(8, 0, PAD, 0), 1, Qt::AlignTop);
+  place(folder, r++, 2, QMargins(8, 0, PAD, 0), 1, Qt::AlignTop | Qt::AlignLeft);
 
   btn_find_defaults = add_button(T("btn_find_defaults"), [this] { find_defaults(); }, false, 0, true);
   tip(btn_find_defaults, QStringLiteral("tip_find_defaults"));

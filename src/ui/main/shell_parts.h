@@ -2,6 +2,7 @@
 // The subsystems the main window owns, each handed the window's services. They are made
 // with the window and live as long as it does; tests may put doubles in their place
 // before the first start-up step runs.
+#include "ui/main/connect_flow.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/details_panel.h"
 #include "ui/main/first_run.h"
@@ -20,6 +21,7 @@ namespace kelmarin {
 struct ShellParts {
   std::unique_ptr<ConnectionList> list;
   std::unique_ptr<DetailsPanel> details;
+  std::unique_ptr<ConnectFlow> connect;
   std::unique_ptr<OwnConnections> own_connections;
   std::unique_ptr<Packages> packages;
   std::unique_ptr<TeamPackages> team;

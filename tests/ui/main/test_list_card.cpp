@@ -9,6 +9,8 @@
 #include "ui/main/list_delegate.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -154,6 +156,12 @@ TEST_F(CardTest, TheStripFollowsWheelKeysAndScrollBarAndClosedFolders) {
   advance_clock_for_testing(1);
   expect_strip_on_selection("folder opened again");
   EXPECT_TRUE(tree()->sel_bar()->isVisible());
+
+  // A rebuild that selects nothing takes the strip away.
+  window->search->setFocus();
+  QTest::keyClicks(window->search, "zzz");
+  EXPECT_EQ(selected(), "");
+  EXPECT_FALSE(tree()->sel_bar()->isVisible());
 }
 
 TEST_F(CardTest, WideningChangesOnlyTheTreeColumn) {
@@ -274,6 +282,54 @@ TEST_F(CardTest, UnderSystemTheListFollowsTheSystemsSwitch) {
   refresh_appearance();  // the system switched to dark
   EXPECT_EQ(tree()->colors().background, QColor(BRAND("surface").dark));
   EXPECT_EQ(tree()->palette().color(QPalette::Base), QColor(BRAND("surface").dark));
+  set_appearance_mode("dark");
+}
+
+}  // namespace
+
+namespace {
+
+QString shots_dir() {
+  const QString dir = test::binary_dir() + "/screenshots";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+TEST_F(CardTest, Screenshots) {
+  struct Shot {
+    const char* theme;
+    const char* density;
+  } shots[] = {{"dark", "comfortable"}, {"light", "comfortable"}, {"dark", "compact"}, {"light", "compact"}};
+  const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : "1";
+  for (const Shot& shot : shots) {
+    QFile::remove(path);
+    {
+      ConfigStore s(path);
+      s.set_setting("theme", shot.theme);
+      s.set_setting("density", shot.density);
+      s.save();
+    }
+    open_card(6);
+    ConfigStore& store = window->store();
+    store.profiles() = Json::parse(R"({
+      "t1": {"favorite": true, "color": "blue", "logins": [
+        {"id": "a", "client": "100", "user": "ALICE"}, {"id": "b", "client": "200", "user": "BOB"}]},
+      "n1": {"color": "teal", "logins": [{"id": "r", "client": "300", "user": "CAROL", "last_ts": "2024-01-01T10:00:00"}]},
+      "n3": {"color": "red"}})");
+    real->refresh_list();
+    real->expand_all();
+    tree()->expand(at("V|t1"));
+    tree()->expand(at("C|W|t1"));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, cell("C|W\x1FN|n2", 0));
+    tree()->setFocus();
+    advance_clock_for_testing(1);
+    QTest::qWait(20);
+    EXPECT_EQ(selected(), "C|W\x1FN|n2");
+    EXPECT_TRUE(tree()->sel_bar()->isVisible());
+    const QString name = QStringLiteral("/list_card_%1_%2_x%3.png").arg(shot.theme, shot.density, scale);
+    EXPECT_TRUE(window->list_card->grab().save(shots_dir() + name));
+    window.reset();
+  }
   set_appearance_mode("dark");
 }
 

@@ -1,0 +1,126 @@
+// The details panel's share of a search keystroke for a large user: 10,000 landscape
+// services and 2,000 own connections, every connection with 3 logins, shown offscreen at
+// 1260 x 790. Measured in one run:
+// - keystroke: from a key click into the search box (the list rebuilt for the new text,
+//   the current connection shown again) to the end of a synchronous repaint of the window;
+// - the hint choice and show_details of the shown pair, each alone.
+// Goal: hint and show_details together take at most 10 % of the keystroke.
+#include "data/config_store.h"
+#include "data/records.h"
+#include "support/startup_fixture.h"
+#include "ui/main/brenvik_app.h"
+#include "ui/main/connection_list.h"
+#include "ui/main/details_panel.h"
+#include "ui/main/login_records.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace kelmarin;
+
+namespace {
+
+struct Shown {
+  std::unique_ptr<BrenvikApp> window;
+  ConnectionList* list = nullptr;
+  DetailsPanel* panel = nullptr;
+
+  Shown() {
+    static const bench::FixtureDirs fx;
+    qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
+    qputenv("APPDATA", fx.roaming.toUtf8());
+    window = std::make_unique<BrenvikApp>();
+    window->resize(1260, 790);
+    QEventLoop loop;
+    QObject::connect(window.get(), &BrenvikApp::startup_step_finished, &loop, [&](int step) {
+      if (step == 1) loop.quit();
+    });
+    window->show();
+    loop.exec();
+    list = window->parts().list.get();
+    panel = window->parts().details.get();
+    // Every connection gets three logins (in memory only).
+    ConfigStore& store = window->store();
+    for (const ConnectionEntry& e : list->model().entries) {
+      if (!logins(store, e.id).empty()) continue;
+      Json& p = ensure_profile(store, e.id, e.name, e.sid);
+      for (int i = 0; i < 2; ++i) p["logins"].push_back(new_login("EN"));
+      for (Json& l : p["logins"]) l["user"] = "USER", l["client"] = "100";
+    }
+    list->refresh_list();
+    QApplication::processEvents();
+  }
+};
+
+std::unique_ptr<Shown>& shown_ptr() {
+  static std::unique_ptr<Shown> s;
+  return s;
+}
+
+Shown& shown() {
+  if (!shown_ptr()) shown_ptr() = std::make_unique<Shown>();
+  return *shown_ptr();
+}
+
+double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+void BM_SearchKeystroke(benchmark::State& state) {
+  Shown& s = shown();
+  double key = 0, hint = 0, details = 0;
+  int keys = 0, calls = 0;
+  for (auto _ : state) {
+    s.window->search->clear();
+    s.list->refresh_list();
+    s.window->search->setFocus();
+    double iteration = 0;
+    for (const char* c = "s04"; *c; ++c) {
+      QElapsedTimer t;
+      t.start();
+      QTest::keyClick(s.window->search, *c);
+      s.window->repaint();
+      const double ms = ms_since(t);
+      iteration += ms;
+      key += ms;
+      ++keys;
+      // The two shares alone, on the state the keystroke left.
+      for (int i = 0; i < 5; ++i) {
+        t.restart();
+        benchmark::DoNotOptimize(s.list->hint_key());
+        hint += ms_since(t);
+        t.restart();
+        s.panel->show_details(s.list->current_id(), s.list->current_lid());
+        details += ms_since(t);
+        ++calls;
+      }
+    }
+    state.SetIterationTime(iteration / 1000.0);
+  }
+  const double per_key = key / keys;
+  const double share = (hint / calls + details / calls) / per_key;
+  state.counters["keystroke_ms"] = per_key;
+  state.counters["hint_ms"] = hint / calls;
+  state.counters["show_details_ms"] = details / calls;
+  state.counters["share"] = share;
+  state.counters["goal_share"] = 0.10;
+  s.window->search->clear();
+  s.list->refresh_list();
+}
+BENCHMARK(BM_SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  shown_ptr().reset();
+  return 0;
+}
