@@ -10,6 +10,7 @@
 #include "ui/first_run/welcome_dialog.h"
 #include "ui/look/kit.h"
 #include "ui/look/labels.h"
+#include "ui/look/theme.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/scripted_boxes.h"
 
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -258,6 +260,51 @@ TEST_F(WelcomeTest, NoWelcomeOnceDoneAndAccepted) {
   seed(1, 0, {{"welcome_done", true}, {"eula_accepted", "1"}});
   EXPECT_EQ(open(), nullptr);
   EXPECT_TRUE(steps.contains(2));
+}
+
+// Renders the welcome (terms pending and already accepted) and the licence viewer into
+// build/<preset>/gallery/ for a person to look at.
+TEST_F(WelcomeTest, Gallery) {
+  const QString out = binary_dir() + "/gallery";
+  QDir().mkpath(out);
+  auto shot = [&](QWidget* w, const QString& name, double scale) {
+    QCoreApplication::processEvents();
+    QImage img(w->size() * scale, QImage::Format_ARGB32);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::transparent);
+    w->render(&img);
+    img.save(QStringLiteral("%1/%2_%3.png").arg(out, name).arg(int(scale * 100)));
+  };
+  for (const char* mode : {"dark", "light"})
+    for (const char* lang : {"en", "tr", "de"})
+      for (const bool accepted : {false, true}) {
+        if (QByteArray(mode) == "light" && QByteArray(lang) != "en") continue;
+        dir = temp_dir();
+        path = dir + "/kelmarin_data.json";
+        std::optional<platform::fake::FakeUserRegistry> registry;
+        if (accepted) registry.emplace().set(EULA_REGISTRY_KEY, EULA_REGISTRY_VALUE, QStringLiteral("1"));
+        seed(37, 0, {{"theme", mode}, {"ui_lang", lang}});
+        WelcomeDialog* w = open();
+        ASSERT_TRUE(w);
+        QTest::qWait(20);
+        const QString tag = QStringLiteral("welcome_%1_%2_%3").arg(accepted ? "accepted" : "pending", lang, mode);
+        for (const double scale : {1.0, 2.0})
+          if (scale == 1.0 || QByteArray(lang) == "en") shot(w, tag, scale);
+        if (!accepted && QByteArray(lang) == "en") {
+          w->findChild<PushButton*>(QStringLiteral("link_link_eula"))->click();
+          settle();
+          if (LegalDialog* v = viewer()) {
+            QTest::qWait(20);
+            shot(v, QStringLiteral("legal_eula_%1_%2").arg(lang, mode), 1.0);
+            delete v;
+          }
+        }
+        delete w;
+        window.reset();
+        settle();
+      }
+  set_appearance_mode("light");
+  set_ui_language("en");
 }
 
 }  // namespace
