@@ -11,8 +11,7 @@
 #include "ui/look/kit.h"
 #include "ui/look/labels.h"
 #include "ui/look/theme.h"
-#include "ui/main/brenvik_app.h"
-#include "ui/scripted_boxes.h"
+#include "shell_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,18 +33,12 @@ class TourRecorder : public SecondaryWindows {
   int tours = 0;
 };
 
-struct WelcomeTest : ::testing::Test {
-  void SetUp() override {
-    set_manual_clock_for_testing(true);
-    set_ui_language(QStringLiteral("en"));
-    dir = temp_dir();
-    path = dir + "/kelmarin_data.json";
-  }
+struct WelcomeTest : ShellTest {
   void TearDown() override {
     if (WelcomeDialog* w = welcome()) delete w;
     window.reset();
     settle();
-    set_manual_clock_for_testing(false);
+    ShellTest::TearDown();
   }
   // A landscape of `n` services, and `own` own connections, named in the data file.
   void seed(int n, int own = 0, const Json& settings = Json::object()) {
@@ -70,7 +63,7 @@ struct WelcomeTest : ::testing::Test {
     s.save();
   }
   // Opens the window as the program does and runs both start-up steps.
-  WelcomeDialog* open() {
+  WelcomeDialog* open_welcome() {
     window = std::make_unique<BrenvikApp>(BrenvikApp::open_data(path, platform::real_file_ops(), false));
     auto t = std::make_unique<TourRecorder>(*window);
     tours = t.get();
@@ -89,10 +82,7 @@ struct WelcomeTest : ::testing::Test {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  Json on_disk() const {
-    ConfigStore s(path, platform::real_file_ops());
-    return s.data()["settings"];
-  }
+  Json settings_on_disk() const { return on_disk()["settings"]; }
   static QString intro(WelcomeDialog* w) { return w->findChild<Label*>(QStringLiteral("intro_1"))->text(); }
   LegalDialog* viewer() const {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -100,9 +90,6 @@ struct WelcomeTest : ::testing::Test {
     return nullptr;
   }
 
-  ScriptedBoxes boxes;  // the question about a missing landscape is answered no
-  QString dir, path;
-  std::unique_ptr<BrenvikApp> window;
   TourRecorder* tours = nullptr;
   int quits = 0;
   QList<int> steps;
@@ -122,7 +109,7 @@ TEST_F(WelcomeTest, FirstLineCountsLandscapeConnectionsAndTermsWaitForTheTick) {
     dir = temp_dir();
     path = dir + "/kelmarin_data.json";
     seed(c.landscape, c.own);
-    WelcomeDialog* w = open();
+    WelcomeDialog* w = open_welcome();
     ASSERT_TRUE(w) << c.landscape;
     EXPECT_EQ(window->parts().list->model().landscape_count(), c.landscape) << window->status_line().text().toStdString();
     EXPECT_TRUE(w->isModal());
@@ -154,7 +141,7 @@ TEST_F(WelcomeTest, LeavingWhileTermsArePendingStoresNothingAndClosesTheProgram)
     path = dir + "/kelmarin_data.json";
     seed(3);
     quits = 0;
-    WelcomeDialog* w = open();
+    WelcomeDialog* w = open_welcome();
     ASSERT_TRUE(w);
     w->chk_telemetry->setChecked(true);  // ignored: nothing is stored
     if (QByteArray(way) == "escape")
@@ -167,7 +154,7 @@ TEST_F(WelcomeTest, LeavingWhileTermsArePendingStoresNothingAndClosesTheProgram)
     EXPECT_EQ(welcome(), nullptr) << way;
     EXPECT_EQ(quits, 1) << way;
     EXPECT_TRUE(window->closed());
-    const Json s = on_disk();
+    const Json s = settings_on_disk();
     for (const char* key : {"welcome_done", "eula_accepted", "telemetry"}) EXPECT_FALSE(s.contains(key)) << way << key;
     EXPECT_FALSE(steps.contains(2)) << "no import or update check after a refusal";
     window.reset();
@@ -178,7 +165,7 @@ TEST_F(WelcomeTest, AcceptedThroughTheInstallerShowsNoTermsAndTheCloseBoxStoresO
   platform::fake::FakeUserRegistry registry;
   registry.set(EULA_REGISTRY_KEY, EULA_REGISTRY_VALUE, QStringLiteral("1"));
   seed(2, 0, {{"telemetry", true}});
-  WelcomeDialog* w = open();
+  WelcomeDialog* w = open_welcome();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->chk_eula, nullptr);
   EXPECT_EQ(w->btn_exit, nullptr);
@@ -192,7 +179,7 @@ TEST_F(WelcomeTest, AcceptedThroughTheInstallerShowsNoTermsAndTheCloseBoxStoresO
   EXPECT_EQ(welcome(), nullptr);
   EXPECT_EQ(quits, 0);
   EXPECT_TRUE(steps.contains(2));
-  const Json s = on_disk();
+  const Json s = settings_on_disk();
   EXPECT_EQ(s.value("welcome_done", Json()), Json(true));
   EXPECT_EQ(s.value("telemetry", Json()), Json(true)) << "the close box leaves the statistics choice alone";
   EXPECT_FALSE(s.contains("eula_accepted"));
@@ -207,7 +194,7 @@ TEST_F(WelcomeTest, StartingStoresTheChoicesAndTheTourFollows400MsLater) {
     dir = temp_dir();
     path = dir + "/kelmarin_data.json";
     seed(5, 0, {{"telemetry", true}});  // an earlier yes starts unticked all the same
-    WelcomeDialog* w = open();
+    WelcomeDialog* w = open_welcome();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->chk_telemetry->isChecked());
     w->chk_eula->setChecked(true);
@@ -216,7 +203,7 @@ TEST_F(WelcomeTest, StartingStoresTheChoicesAndTheTourFollows400MsLater) {
     settle();
     EXPECT_EQ(welcome(), nullptr);
     EXPECT_EQ(quits, 0);
-    const Json s = on_disk();
+    const Json s = settings_on_disk();
     EXPECT_EQ(s.value("eula_accepted", Json()), Json(EULA_VERSION.toStdString()));
     EXPECT_EQ(s.value("telemetry", Json()), Json(c.statistics));
     EXPECT_EQ(s.value("welcome_done", Json()), Json(true));
@@ -230,7 +217,7 @@ TEST_F(WelcomeTest, StartingStoresTheChoicesAndTheTourFollows400MsLater) {
 
 TEST_F(WelcomeTest, BothDocumentsOpenOverTheWelcomeAndLeaveItAsItWas) {
   seed(1);
-  WelcomeDialog* w = open();
+  WelcomeDialog* w = open_welcome();
   ASSERT_TRUE(w);
   w->chk_telemetry->setChecked(true);
   for (const char* kind : {"eula", "privacy"}) {
@@ -258,7 +245,7 @@ TEST_F(WelcomeTest, BothDocumentsOpenOverTheWelcomeAndLeaveItAsItWas) {
 
 TEST_F(WelcomeTest, NoWelcomeOnceDoneAndAccepted) {
   seed(1, 0, {{"welcome_done", true}, {"eula_accepted", "1"}});
-  EXPECT_EQ(open(), nullptr);
+  EXPECT_EQ(open_welcome(), nullptr);
   EXPECT_TRUE(steps.contains(2));
 }
 
@@ -284,7 +271,7 @@ TEST_F(WelcomeTest, Gallery) {
         std::optional<platform::fake::FakeUserRegistry> registry;
         if (accepted) registry.emplace().set(EULA_REGISTRY_KEY, EULA_REGISTRY_VALUE, QStringLiteral("1"));
         seed(37, 0, {{"theme", mode}, {"ui_lang", lang}});
-        WelcomeDialog* w = open();
+        WelcomeDialog* w = open_welcome();
         ASSERT_TRUE(w);
         QTest::qWait(20);
         const QString tag = QStringLiteral("welcome_%1_%2_%3").arg(accepted ? "accepted" : "pending", lang, mode);
