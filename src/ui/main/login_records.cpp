@@ -65,7 +65,10 @@ bool migrate_profiles(ConfigStore& store) {
   Json& all = store.profiles();
   if (!all.is_object()) return false;
   bool changed = false;
-  for (auto& [key, profile] : all.items()) {
+  for (auto item : all.items()) {
+    // Named references rather than a structured binding, which clang 14 cannot capture below.
+    const std::string& key = item.key();
+    Json& profile = item.value();
     if (!profile.is_object() || profile.contains("logins")) continue;
     bool legacy = false;
     for (std::string_view k : LEGACY_KEYS) legacy = legacy || profile.contains(std::string(k));
