@@ -140,15 +140,20 @@ Json new_login(const QString& language) {
 }
 
 QString login_label(const Json& login) {
-  // Read in place: the list labels every profile row on every rebuild.
-  const QString sep = QStringLiteral(" \u00B7 ");
-  QString client = rec::text(login, "client");
-  QString user = rec::text(login, "user");
-  QString lang = rec::text(login, "language");
-  if (client.isEmpty()) client = QStringLiteral("---");
-  if (user.isEmpty()) user = T(QStringLiteral("no_user"));
-  if (lang.isEmpty()) lang = QStringLiteral("--");
-  return client + sep + user + sep + lang;
+  return login_label(rec::text(login, "client"), rec::text(login, "user"), rec::text(login, "language"));
+}
+
+QString login_label(const QString& client, const QString& user, const QString& language) {
+  // Made in one piece: the list labels every profile row on every rebuild.
+  const QStringView sep = u" \u00B7 ";
+  const QString no_user = user.isEmpty() ? T(QStringLiteral("no_user")) : QString();
+  const QStringView c = client.isEmpty() ? QStringView(u"---") : QStringView(client);
+  const QStringView u = user.isEmpty() ? QStringView(no_user) : QStringView(user);
+  const QStringView l = language.isEmpty() ? QStringView(u"--") : QStringView(language);
+  QString out;
+  out.reserve(c.size() + u.size() + l.size() + 2 * sep.size());
+  out.append(c).append(sep).append(u).append(sep).append(l);
+  return out;
 }
 
 QStringList split_folder(const std::optional<QString>& text) {

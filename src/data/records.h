@@ -124,6 +124,8 @@ class CustomConnection : public Record {
 Json new_login(const QString& language = QStringLiteral("TR"));
 // "client · user · language", with "---", the text of no_user and "--" for empty parts.
 QString login_label(const Json& login);
+// The same from the three texts, read once by a caller that needs them too.
+QString login_label(const QString& client, const QString& user, const QString& language);
 
 // Folder paths: folder names from the top level down.
 QStringList split_folder(const std::optional<QString>& text);

@@ -312,6 +312,7 @@ void BrenvikApp::rebuild_ui() {
   set_appearance_mode(store_->setting_text(QStringLiteral("theme")));
   parts_.list->apply_theme();
   parts_.list->reload_landscape();
+  focus_search();
   emit ui_rebuilt();
 }
 

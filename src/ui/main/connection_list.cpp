@@ -24,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -149,6 +150,7 @@ void ConnectionList::refresh_list() {
       if (const ListRow* r = tree_model_->row_at(sel.first())) selected_before = r->id;
   }
 
+  model_.index_rows();
   ConfigStore& store = services_.store();
   const ProfileIndex profiles(store.profiles());
   const Json colours = store.get_setting(QStringLiteral("folder_colors"), Json::object());
@@ -158,7 +160,9 @@ void ConnectionList::refresh_list() {
   tree_model_->set_rows(std::move(rows));
   const ListRows& now = tree_model_->rows();
   if (tree_) {
-    // Right after the reset the view has not laid out yet and only records these.
+    // Right after the reset the view has not laid out yet and only records these. They
+    // are the rebuild's, not the user's: the strip follows the selection set below.
+    const QSignalBlocker quiet(tree_);
     for (size_t i = 0; i < now.rows.size(); ++i)
       if (now.rows[i].open && !now.rows[i].children.empty()) tree_->expand(tree_model_->index_of(static_cast<int>(i)));
   }
@@ -219,6 +223,8 @@ QSet<QString> ConnectionList::expanded_rows() const {
   QSet<QString> out;
   const ListRows& r = rows();
   for (size_t i = 0; i < r.rows.size(); ++i) {
+    // A row without children is never open in the view.
+    if (tree_ && r.rows[i].children.empty()) continue;
     const bool open = tree_ ? tree_->isExpanded(tree_model_->index_of(static_cast<int>(i))) : r.rows[i].open;
     if (open) out.insert(r.rows[i].id);
   }

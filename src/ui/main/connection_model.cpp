@@ -37,6 +37,30 @@ void ConnectionModel::put_entry(ConnectionEntry entry) {
   entries.push_back(std::move(entry));
 }
 
+void ConnectionModel::index_rows() {
+  for (auto it = folder_items.begin(); it != folder_items.end(); ++it) {
+    FolderMembers& m = it.value();
+    if (m.rows_current()) continue;
+    const QString key = folder_key(it.key());
+    m.positions.clear();
+    m.positions.reserve(static_cast<size_t>(m.ids.size()));
+    m.row_ids.clear();
+    m.row_ids.reserve(m.ids.size());
+    for (const QString& id : std::as_const(m.ids)) {
+      m.positions.push_back(index.value(id));
+      m.row_ids << connection_row_id(key, id);
+    }
+    m.rows_for = m.ids;
+  }
+}
+
+QString connection_row_id(const QString& folder_key, const QString& cid) {
+  QString id;
+  id.reserve(folder_key.size() + cid.size() + 3);
+  id.append(u"C|").append(folder_key).append(QLatin1Char('|')).append(cid);
+  return id;
+}
+
 QString connection_search_text(const QString& name, const QString& sid, const QString& server,
                                const QStringList& folder_labels) {
   const QChar sp = QLatin1Char(' ');

@@ -37,6 +37,17 @@ struct ConnectionEntry {
 struct FolderMembers {
   QStringList ids;
   QSet<QString> set;
+  // Each member's position in the model's entries and its list row id, made by
+  // ConnectionModel::index_rows() for `ids` as they were then, so that a rebuild of the
+  // list neither looks them up nor joins them again. Stale once `ids` changed, as it then
+  // no longer shares its data with `rows_for`.
+  std::vector<qsizetype> positions;
+  QStringList row_ids;
+  QStringList rows_for;
+
+  bool rows_current() const {
+    return rows_for.isSharedWith(ids) && static_cast<qsizetype>(positions.size()) == ids.size();
+  }
 
   bool add(const QString& id) {
     if (set.contains(id)) return false;
@@ -69,9 +80,14 @@ class ConnectionModel {
   void add_path(const FolderPath& path);
   // Puts `entry` under its id: appended when new, else in place of the one there.
   void put_entry(ConnectionEntry entry);
+  // Brings the members' positions and row ids up to date where the members changed.
+  void index_rows();
 };
 
 // The lower-cased text a search looks in: the parts joined by single spaces.
+// The list row id of connection `cid` in the folder whose key is `folder_key`.
+QString connection_row_id(const QString& folder_key, const QString& cid);
+
 QString connection_search_text(const QString& name, const QString& sid, const QString& server,
                                const QStringList& folder_labels);
 

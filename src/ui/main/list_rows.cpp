@@ -8,6 +8,10 @@
 #include "ui/main/recent_logins.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 
 namespace kelmarin {
 
@@ -35,6 +39,27 @@ namespace {
 const QString kStarOn = QString(QChar(0x2605));
 const QString kStarOff = QString(QChar(0x2606));
 
+// A row id from its pieces in one allocation: a rebuild makes one per row.
+QString joined(std::initializer_list<QStringView> parts) {
+  qsizetype n = 0;
+  for (QStringView p : parts) n += p.size();
+  QString out(n, Qt::Uninitialized);
+  QChar* at = out.data();
+  for (QStringView p : parts) {
+    std::copy(p.begin(), p.end(), at);
+    at += p.size();
+  }
+  return out;
+}
+
+// What a row shows of one login, read from the record once.
+struct LoginTexts {
+  const Json* login;
+  QString id;
+  QString client;
+  QString user;
+};
+
 class Builder {
  public:
   explicit Builder(const ListInputs& in) : in_(in) {
@@ -51,15 +76,20 @@ class Builder {
     // Each connection's profile and match are looked up once; rows then go by position.
     matches_.resize(model.entries.size());
     profiles_.resize(model.entries.size());
+    // The rows are counted on the way (each placement with its profile rows, the favourite
+    // among them), so that the records are made where they stay.
+    size_t expected = model.folder_order.size() + 16;
     for (size_t k = 0; k < model.entries.size(); ++k) {
       const ConnectionEntry& e = model.entries[k];
       profiles_[k] = in_.profile_index.find(e.id);
-      matches_[k] = match_connection(e, profile_logins(profiles_[k]), in_.tokens);
+      const Json& logins = profile_logins(profiles_[k]);
+      matches_[k] = match_connection(e, logins, in_.tokens);
       if (!matches_[k]) continue;
       ++out_.matching;
       if (matches_[k]->partial()) out_.partial.insert(e.id);
+      const size_t n = logins.size();
+      expected += (n >= 2 ? n + 1 : 1) * (static_cast<size_t>(e.folders.size()) + 1);
     }
-    const size_t expected = model.entries.size() * 2 + model.folder_order.size() + 16;
     out_.rows.reserve(expected);
     out_.by_id.reserve(static_cast<qsizetype>(expected));
     out_.iid_map.reserve(expected);
@@ -80,30 +110,40 @@ class Builder {
  private:
   size_t position(const QString& cid) const { return static_cast<size_t>(in_.model.index.value(cid)); }
 
-  // Appends a row under `parent` (-1: the root). A row id met again keeps its first row:
-  // -1 comes back and the caller skips the row and what would hang below it.
-  int add(ListRow row, int parent) {
-    if (out_.by_id.contains(row.id)) return -1;
-    const int at = static_cast<int>(out_.rows.size());
+  // A new row at the end, filled by the caller and then placed by commit().
+  ListRow& fresh() { return out_.rows.emplace_back(); }
+
+  // Places the row fresh() gave under `parent` (-1: the root). A row id met again keeps
+  // its first row: the new one goes, -1 comes back and the caller skips what would hang
+  // below it.
+  int commit(int parent) {
+    const int at = static_cast<int>(out_.rows.size()) - 1;
+    ListRow& row = out_.rows.back();
+    // One look-up: the map grows only when the id is new.
+    const qsizetype known = out_.by_id.size();
+    int& slot = out_.by_id[row.id];
+    if (out_.by_id.size() == known) {
+      out_.rows.pop_back();
+      return -1;
+    }
+    slot = at;
     row.parent = parent;
     std::vector<int>& siblings = parent < 0 ? out_.roots : out_.rows[static_cast<size_t>(parent)].children;
     row.row = static_cast<int>(siblings.size());
     siblings.push_back(at);
-    out_.by_id.insert(row.id, at);
-    if (row.mapped()) out_.iid_map.push_back(at);
-    out_.rows.push_back(std::move(row));
+    if (out_.rows[static_cast<size_t>(at)].mapped()) out_.iid_map.push_back(at);
     return at;
   }
 
   int add_group(RowKind kind, const QString& id, const QString& text_key, const QString& icon) {
-    ListRow g;
+    ListRow& g = fresh();
     g.id = id;
     g.kind = kind;
     g.text = T(text_key);
     g.icon = icon;
     g.tags = {QStringLiteral("group")};
     g.open = true;
-    return add(std::move(g), -1);
+    return commit(-1);
   }
 
   void add_favourites() {
@@ -116,7 +156,7 @@ class Builder {
     const int group = add_group(RowKind::FavGroup, QStringLiteral("G|FAV"), QStringLiteral("fav_group"),
                                 QStringLiteral("star"));
     for (const auto& [name, k] : keyed)
-      insert_conn(group, RowKind::Favorite, QStringLiteral("V|") + in_.model.entries[k].id, k, {});
+      insert_conn(group, RowKind::Favorite, joined({u"V|", in_.model.entries[k].id}), k, {});
   }
 
   void add_recent() {
@@ -131,8 +171,8 @@ class Builder {
       const QString lid = rec::text(*r.login, "id");
       const QString client = rec::text(*r.login, "client");
       const QString user = rec::text(*r.login, "user");
-      ListRow row;
-      row.id = QStringLiteral("R|") + r.cid + QLatin1Char('|') + lid;
+      ListRow& row = fresh();
+      row.id = joined({u"R|", r.cid, u"|", lid});
       row.kind = RowKind::Recent;
       row.text = (e.name.isEmpty() ? unnamed_ : e.name) + QStringLiteral("  \u00B7  ") +
                  (client.isEmpty() ? QStringLiteral("---") : client) + QStringLiteral(" / ") +
@@ -142,7 +182,7 @@ class Builder {
       row.values = {QString(), e.sid, client, user};
       row.cid = r.cid;
       row.lid = lid;
-      add(std::move(row), group);
+      commit(group);
     }
   }
 
@@ -151,8 +191,12 @@ class Builder {
     QSet<FolderPath> active;
     if (out_.searching) {
       for (auto it = in_.model.folder_items.cbegin(); it != in_.model.folder_items.cend(); ++it) {
-        const bool any = std::any_of(it.value().ids.cbegin(), it.value().ids.cend(),
-                                     [this](const QString& cid) { return matches_[position(cid)].has_value(); });
+        const FolderMembers& m = it.value();
+        const bool any = m.rows_current()
+                             ? std::any_of(m.positions.cbegin(), m.positions.cend(),
+                                           [this](qsizetype k) { return matches_[static_cast<size_t>(k)].has_value(); })
+                             : std::any_of(m.ids.cbegin(), m.ids.cend(),
+                                           [this](const QString& cid) { return matches_[position(cid)].has_value(); });
         if (!any) continue;
         for (qsizetype k = 1; k <= it.key().size(); ++k) active.insert(it.key().first(k));
       }
@@ -162,8 +206,8 @@ class Builder {
     for (const FolderPath& path : in_.model.folder_order) {
       if (path.isEmpty() || (out_.searching && !active.contains(path))) continue;
       const QString key = folder_key(path);
-      ListRow f;
-      f.id = QStringLiteral("F|") + key;
+      ListRow& f = fresh();
+      f.id = joined({u"F|", key});
       f.kind = RowKind::Folder;
       f.text = path == no_folder_path() ? other : path.last();
       f.icon = QStringLiteral("folder");
@@ -171,18 +215,55 @@ class Builder {
       f.open = out_.searching || in_.open_iids.contains(f.id);
       f.folder = path;
       int parent = -1;
-      if (path.size() > 1) parent = out_.by_id.value(QStringLiteral("F|") + folder_key(path.first(path.size() - 1)), -1);
+      // The parent's key is this key without its last name: keys join the names.
+      if (path.size() > 1)
+        parent = out_.by_id.value(joined({u"F|", QStringView(key).first(key.size() - path.last().size() - 1)}), -1);
       // A folder id met again (a name holding the separator) lends its row to the members.
-      int row = add(std::move(f), parent);
-      if (row < 0) row = out_.by_id.value(QStringLiteral("F|") + key);
+      const QString fid = f.id;
+      int row = commit(parent);
+      if (row < 0) row = out_.by_id.value(fid);
       const auto members = in_.model.folder_items.constFind(path);
       if (members == in_.model.folder_items.cend()) continue;
-      for (const QString& cid : members->ids) {
-        const size_t k = position(cid);
+      const bool indexed = members->rows_current();
+      for (qsizetype j = 0; j < members->ids.size(); ++j) {
+        const QString& cid = members->ids[j];
+        const size_t k = indexed ? static_cast<size_t>(members->positions[static_cast<size_t>(j)]) : position(cid);
         if (!matches_[k]) continue;
-        insert_conn(row, RowKind::Connection, QStringLiteral("C|") + key + QLatin1Char('|') + cid, k, path);
+        insert_conn(row, RowKind::Connection, indexed ? members->row_ids[j] : connection_row_id(key, cid), k, path);
       }
     }
+  }
+
+  // Clients, users and languages repeat across thousands of logins, and so do the texts
+  // made of them: each is made once per rebuild and shared by its rows.
+  QString shared(const Json& login, std::string_view key) {
+    const Json* v = rec::find(login, key);
+    if (!v || !v->is_string()) return {};
+    const std::string& s = v->get_ref<const std::string&>();
+    auto it = texts_.find(std::string_view(s));
+    if (it == texts_.end()) it = texts_.emplace(std::string_view(s), QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))).first;
+    return it->second;
+  }
+
+  // The profile row's label, with the default's mark.
+  QString label(const LoginTexts& l, bool is_default) {
+    const QString language = shared(*l.login, "language");
+    const LabelKey key{l.client.constData(), l.user.constData(), language.constData(), is_default};
+    auto it = labels_.find(key);
+    if (it == labels_.end()) {
+      QString text = login_label(l.client, l.user, language);
+      if (is_default) text += default_mark_;
+      it = labels_.emplace(key, std::move(text)).first;
+    }
+    return it->second;
+  }
+
+  // The client column of a connection with n more logins: "100 (+2)".
+  QString client_with_more(const QString& client, qsizetype n) {
+    const std::pair<const QChar*, qsizetype> key{client.constData(), n};
+    auto it = more_.find(key);
+    if (it == more_.end()) it = more_.emplace(key, client + QStringLiteral(" (+%1)").arg(n)).first;
+    return it->second;
   }
 
   void insert_conn(int parent, RowKind kind, const QString& iid, size_t k, const FolderPath& folder) {
@@ -191,13 +272,27 @@ class Builder {
     const Json* p = profiles_[k];
     const bool fav = p && rec::flag(*p, "favorite");
     const Json& logins = profile_logins(p);
-    const std::optional<QString> dl = default_lid(p);
-    const Json* def = dl ? find_login(p, *dl) : nullptr;
     const qsizetype n = static_cast<qsizetype>(logins.size());
-    const QString suffix = n >= 2 ? QStringLiteral(" (+%1)").arg(n - 1) : QString();
     const int mark = mark_index(p ? rec::find(*p, "color") : nullptr);
 
-    ListRow row;
+    // Each login is read once; the connection row shows its default login's texts, the
+    // profile rows their own, and both share them.
+    logins_.clear();
+    for (const Json& l : logins) logins_.push_back({&l, rec::text(l, "id"), shared(l, "client"), shared(l, "user")});
+    // The stored default when a login has that id, else the first login.
+    const LoginTexts* def = nullptr;
+    if (!logins_.empty()) {
+      const QString named = rec::text(*p, "default_login");
+      if (!named.isEmpty())
+        for (const LoginTexts& l : logins_)
+          if (l.id == named) {
+            def = &l;
+            break;
+          }
+      if (!def) def = &logins_.front();
+    }
+
+    ListRow& row = fresh();
     row.id = iid;
     row.kind = kind;
     row.text = c.name.isEmpty() ? unnamed_ : c.name;
@@ -207,30 +302,29 @@ class Builder {
     row.values[ColFav] = fav ? kStarOn : kStarOff;
     row.values[ColSid] = c.sid;
     if (def) {
-      row.values[ColClient] = rec::text(*def, "client");
-      row.values[ColUser] = rec::text(*def, "user");
+      row.values[ColClient] = n >= 2 ? client_with_more(def->client, n - 1) : def->client;
+      row.values[ColUser] = def->user;
     }
-    if (!suffix.isEmpty()) row.values[ColClient] += suffix;
     row.cid = c.id;
     row.folder = folder;
-    const int at = add(std::move(row), parent);
+    const int at = commit(parent);
     if (at < 0 || n < 2) return;
+    out_.rows[static_cast<size_t>(at)].children.reserve(static_cast<size_t>(n));
 
-    for (const Json& l : logins) {
-      const QString lid = rec::text(l, "id");
-      if (match.partial() && !match.logins.contains(lid)) continue;
-      ListRow pr;
-      pr.id = iid + QStringLiteral("|L|") + lid;
+    for (const LoginTexts& l : logins_) {
+      if (match.partial() && !match.logins.contains(l.id)) continue;
+      ListRow& pr = fresh();
+      pr.id = joined({iid, u"|L|", l.id});
       pr.kind = RowKind::Profile;
-      pr.text = login_label(l);
-      if (dl && lid == *dl) pr.text += default_mark_;
+      pr.text = label(l, &l == def);
       pr.icon = QStringLiteral("person");
       pr.tags = tags(Login, false, false, mark);
-      pr.values = {QString(), QString(), rec::text(l, "client"), rec::text(l, "user")};
+      pr.values[ColClient] = l.client;
+      pr.values[ColUser] = l.user;
       pr.cid = c.id;
-      pr.lid = lid;
+      pr.lid = l.id;
       pr.folder = folder;
-      add(std::move(pr), at);
+      commit(at);
     }
   }
 
@@ -253,6 +347,12 @@ class Builder {
   std::array<QStringList, FirstCount * 2 * 2 * 9> tag_cache_;
   std::vector<std::optional<Match>> matches_;
   std::vector<const Json*> profiles_;
+  std::vector<LoginTexts> logins_;
+  // Keyed by the shared texts' data, which one content has once per rebuild.
+  using LabelKey = std::tuple<const QChar*, const QChar*, const QChar*, bool>;
+  std::unordered_map<std::string_view, QString> texts_;  // views into the stored records, unchanged while this runs
+  std::map<LabelKey, QString> labels_;
+  std::map<std::pair<const QChar*, qsizetype>, QString> more_;
   QString unnamed_;
   QString default_mark_;
 };

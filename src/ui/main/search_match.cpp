@@ -3,6 +3,9 @@
 #include "app/text_util.h"
 #include "ui/main/connection_model.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace kelmarin {
 
 QString search_lower(QString text) {
@@ -38,24 +41,59 @@ QStringList search_tokens(const QString& text) {
 }
 
 namespace {
+
 bool holds_all(const QString& text, const QStringList& tokens) {
   for (const QString& t : tokens)
     if (!text.contains(t)) return false;
   return true;
 }
+
+bool is_ascii(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Whether the lower-cased `field` holds `token` (lower-cased already). Plain ASCII, which
+// nearly every client, user and language is, is compared as it is stored.
+bool field_holds(const Json& login, std::string_view key, const QString& token) {
+  const Json* v = rec::find(login, key);
+  if (!v || !v->is_string()) return token.isEmpty();
+  const std::string& s = v->get_ref<const std::string&>();
+  if (!is_ascii(s)) return search_lower(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))).contains(token);
+  const qsizetype n = static_cast<qsizetype>(s.size());
+  const qsizetype m = token.size();
+  const QChar* t = token.constData();
+  for (qsizetype i = 0; i + m <= n; ++i) {
+    qsizetype k = 0;
+    while (k < m && t[k].unicode() == static_cast<char16_t>(ascii_lower(s[static_cast<size_t>(i + k)]))) ++k;
+    if (k == m) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<Match> match_connection(const ConnectionEntry& entry, const Json& logins, const QStringList& tokens) {
-  if (tokens.isEmpty() || holds_all(entry.search_text, tokens)) return Match::whole();
+  if (tokens.isEmpty()) return Match::whole();
+  // The tokens the connection's own text lacks; a login must hold each of them itself.
+  QStringList missing;
+  for (const QString& t : tokens)
+    if (!entry.search_text.contains(t)) missing << t;
+  if (missing.isEmpty()) return Match::whole();
   if (!logins.is_array() || logins.empty()) return std::nullopt;
   Match m;
   m.all = false;
-  const QChar sp = QLatin1Char(' ');
-  // The login's own part is lowered on its own: the connection's part already is, and
-  // lower-casing works character by character.
+  // A login's text is the connection's, then its client, user and language, each joined by
+  // a space. A token holds no white space, so it lies in one of those parts whole; and
+  // lower-casing goes character by character, so each part is lowered on its own.
   for (const Json& l : logins) {
-    const QString own = search_lower(rec::text(l, "client") + sp + rec::text(l, "user") + sp + rec::text(l, "language"));
-    if (holds_all(entry.search_text + sp + own, tokens)) m.logins.insert(rec::text(l, "id"));
+    const bool holds = std::all_of(missing.cbegin(), missing.cend(), [&l](const QString& t) {
+      return field_holds(l, "client", t) || field_holds(l, "user", t) || field_holds(l, "language", t);
+    });
+    if (holds) m.logins.insert(rec::text(l, "id"));
   }
   if (m.logins.isEmpty()) return std::nullopt;
   if (m.logins.size() >= static_cast<qsizetype>(logins.size())) return Match::whole();

@@ -208,6 +208,18 @@ TEST_F(ListLogic, MatchTable) {
   }
   // Without logins only the connection's own text counts.
   EXPECT_FALSE(match_connection(e, Json::array(), search_tokens("alice")));
+  // Login texts beyond ASCII are lowered like the rest; a client that is no text is absent.
+  const Json other = J(R"([{"id": "t1", "user": "ÇAĞRI"}, {"id": "t2", "user": "Cagri", "client": 5},
+                           {"id": "t3", "language": "İT"}])");
+  const auto logins_of = [&](const char* search) {
+    const auto m = match_connection(e, other, search_tokens(QString::fromUtf8(search)));
+    return m ? (m->all ? QSet<QString>{"all"} : m->logins) : QSet<QString>{};
+  };
+  EXPECT_EQ(logins_of("prd çağ"), QSet<QString>({"t1"}));
+  EXPECT_EQ(logins_of("AGR"), QSet<QString>({"t2"}));
+  EXPECT_EQ(logins_of("prd 5"), QSet<QString>());
+  EXPECT_EQ(logins_of(reinterpret_cast<const char*>(u8"i\u0307t")), QSet<QString>({"t3"}));
+  EXPECT_EQ(logins_of("ri"), QSet<QString>({"t1", "t2"}));
 }
 
 TEST_F(ListLogic, LowerCasingIsTheSameInEveryLocale) {
@@ -411,6 +423,21 @@ TEST_F(ListLogic, RowsWhileSearching) {
   EXPECT_TRUE(r.find("G|REC"));
   EXPECT_TRUE(r.find("F|Empty")->open);
   EXPECT_FALSE(r.find("F|Cust")->open);
+}
+
+TEST_F(ListLogic, RowsFollowMembersChangedAfterTheModelWasIndexed) {
+  Fixture f = shop();
+  f.model.index_rows();
+  EXPECT_EQ(children(f.rows(), "F|Cust"), QStringList({"C|Cust|p", "C|Cust|q", "F|Cust\x1FSub"}));
+  // A new order (as the manual order makes it), then a member changed in place.
+  FolderMembers& cust = f.model.folder_items[FolderPath{"Cust"}];
+  cust.ids = QStringList({"q", "p"});
+  EXPECT_EQ(children(f.rows(), "F|Cust"), QStringList({"C|Cust|q", "C|Cust|p", "F|Cust\x1FSub"}));
+  f.model.index_rows();
+  cust.ids[1] = QStringLiteral("d");
+  const ListRows r = f.rows();
+  EXPECT_EQ(children(r, "F|Cust"), QStringList({"C|Cust|q", "C|Cust|d", "F|Cust\x1FSub"}));
+  EXPECT_EQ(r.find("C|Cust|d")->text, "Dev");
 }
 
 TEST_F(ListLogic, DuplicateRowIdsKeepTheFirstRow) {

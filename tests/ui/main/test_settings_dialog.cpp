@@ -4,6 +4,8 @@
 
 #include "app/texts.h"
 #include "ui/look/dropdown.h"
+#include "ui/look/theme.h"
+#include "ui/main/connection_list.h"
 #include "ui/main/settings_dialog.h"
 
 #include <QCheckBox>
@@ -257,6 +259,44 @@ TEST_F(SettingsTest, CancelEscapeAndTheCloseBoxStoreNothing) {
     EXPECT_EQ(read_file(path), before);
     EXPECT_TRUE(log.isEmpty());
   }
+}
+
+TEST_F(SettingsTest, GermanAndLightTakeEffectOnceTheWindowHasClosed) {
+  open();
+  window->parts().list = std::make_unique<ConnectionList>(*window);
+  list = nullptr;
+  window->show();
+  start();
+  set_appearance_mode("dark");
+  QPointer<SettingsDialog> d = show();
+  d->lang_menu->set("Deutsch");
+  d->theme_menu->set(T("theme_light"));
+  d->btn_save->click();
+  EXPECT_EQ(LANG(), "en");  // nothing changes while the dialog is still there
+  settle();
+  EXPECT_FALSE(d);
+  EXPECT_EQ(LANG(), "de");
+  EXPECT_FALSE(is_dark());
+  EXPECT_EQ(window->focusWidget(), window->search);
+}
+
+// On Windows (or Wine) only: the real default location, filled and emptied again.
+TEST_F(SettingsTest, DetectDefaultsFindsSapshcutAtTheFirstRealCandidate) {
+  set_sap_locations_for_testing(std::nullopt);
+  const QString first = QDir::fromNativeSeparators(SAPSHCUT_CANDIDATES.front());
+  if (!QDir::isAbsolutePath(first)) GTEST_SKIP() << "no drive letters on this system";
+  if (QFileInfo::exists(first)) GTEST_SKIP() << "a real SAP GUI is installed";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(first).path()));
+  write_file(first, "MZ");
+  SettingsDialog* d = show();
+  d->btn_find_defaults->click();
+  EXPECT_EQ(QDir::fromNativeSeparators(d->exe_entry->text()), first);
+  EXPECT_TRUE(boxes.calls.empty());
+  ASSERT_TRUE(QFile::remove(first));
+  d->btn_find_defaults->click();
+  EXPECT_EQ(d->exe_entry->text(), QString());
+  EXPECT_EQ(boxes.kinds(), QStringList{"info"});
+  delete d;
 }
 
 TEST_F(SettingsTest, EnterSaves) {
