@@ -89,7 +89,9 @@ TEST(ConnectionForm, RulesAndPreviewOverTheEdgeCases) {
     SCOPED_TRACE(c.name);
     const Json r = connection_record(c.f);
     EXPECT_EQ(connection_error(r), c.error);
-    if (c.preview != "*") EXPECT_EQ(connection_preview(r), c.preview);
+    if (c.preview != "*") {
+      EXPECT_EQ(connection_preview(r), c.preview);
+    }
   }
 }
 

@@ -58,8 +58,12 @@ TEST_F(InfoTest, HelpStylesTheThirteenHeadingsOfEveryLanguageAndStaysReadOnly) {
       }
     }
     EXPECT_EQ(styled.size(), 13) << styled.join("|").toStdString();
-    if (QString(lang) == "de") EXPECT_EQ(styled.first(), "ERSTE SCHRITTE");
-    if (QString(lang) == "tr") EXPECT_TRUE(styled.contains(QString::fromUtf8("GİRİŞ PROFİLLERİ")));
+    if (QString(lang) == "de") {
+      EXPECT_EQ(styled.first(), "ERSTE SCHRITTE");
+    }
+    if (QString(lang) == "tr") {
+      EXPECT_TRUE(styled.contains(QString::fromUtf8("GİRİŞ PROFİLLERİ")));
+    }
 
     const QString before = d->text->toPlainText();
     QTest::keyClicks(d->text, "xyz");

@@ -127,7 +127,9 @@ TEST_F(SettingsTest, SaveStoresCleanedValuesOrRefusesTheFirstMissingPath) {
     set_ui_language("en");
     QPointer<SettingsDialog> d = show();
     QSignalSpy rebuilt(window.get(), &BrenvikApp::ui_rebuilt);
-    if (c.shown_exe != "*") EXPECT_EQ(d->exe_entry->text(), c.shown_exe);
+    if (c.shown_exe != "*") {
+      EXPECT_EQ(d->exe_entry->text(), c.shown_exe);
+    }
     if (c.edit) c.edit(*d);
     const QByteArray before = read_file(path);
     boxes.calls.clear();
@@ -151,7 +153,9 @@ TEST_F(SettingsTest, SaveStoresCleanedValuesOrRefusesTheFirstMissingPath) {
       EXPECT_TRUE(on_disk()["settings"].contains(k)) << k;
     EXPECT_EQ(rebuilt.count(), c.rebuild ? 1 : 0);
     EXPECT_EQ(log, QStringList{"reload"});
-    if (c.expect.contains("ui_lang")) EXPECT_EQ(LANG(), "de");
+    if (c.expect.contains("ui_lang")) {
+      EXPECT_EQ(LANG(), "de");
+    }
   }
 }
 
@@ -188,7 +192,9 @@ TEST_F(SettingsTest, DetectDefaultsFillsOrClearsTheFieldsAndStoresNothing) {
     EXPECT_EQ(d->exe_entry->text(), found ? exe2 : QString());
     EXPECT_EQ(d->xml_entry->text(), found ? xml : QString());
     EXPECT_EQ(boxes.kinds(), found ? QStringList{} : QStringList{"info"});
-    if (!found) EXPECT_EQ(boxes.calls[0].text, T("info_sapshcut_notfound"));
+    if (!found) {
+      EXPECT_EQ(boxes.calls[0].text, T("info_sapshcut_notfound"));
+    }
     d->btn_cancel->click();
     settle();
     EXPECT_FALSE(d);
