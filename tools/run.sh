@@ -6,6 +6,8 @@
 #                                     the window has its Windows frame)
 #   tools/run.sh --large              a large user instead of the sample: 10,000 landscape
 #                                     services and 2,000 own connections (the benchmark's)
+#   tools/run.sh --first-run          as a new user: the welcome with the licence terms opens
+#                                     (otherwise the data file says it was finished)
 #   tools/run.sh --screenshot F.png   start under a virtual display (Xvfb), save a screenshot
 #                                     after a few seconds (SECONDS_BEFORE_SHOT, default 6), then quit
 # Without a display the program is started under Xvfb, and a screenshot is saved to
@@ -14,11 +16,12 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 
-windows=0 shot="" large=0
+windows=0 shot="" large=0 first_run=0
 while [ $# -gt 0 ]; do
   case $1 in
     --windows) windows=1 ;;
     --large) large=1 ;;
+    --first-run) first_run=1 ;;
     --screenshot) shot=$2; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -53,7 +56,7 @@ else
   cp resources/sample/SAPUILandscape.xml "$play/roaming/SAP/Common/"
   cat > "$play/data/kelmarin_data.json" <<'JSON'
 {
-  "settings": {"welcome_done": true},
+  "settings": {},
   "profiles": {
     "5e1a9f10-0001-4c2e-9a00-000000000001": {
       "name": "NWT Development", "sid": "NWD", "favorite": true, "color": "green",
@@ -82,6 +85,21 @@ else
 }
 JSON
 fi
+# A finished welcome with accepted terms, unless the first start is what is to be seen.
+python3 - "$play/data/kelmarin_data.json" $first_run <<'PY'
+import collections, json, sys
+path, first_run = sys.argv[1], sys.argv[2] == "1"
+with open(path, encoding="utf-8") as f:
+    doc = json.load(f, object_pairs_hook=collections.OrderedDict)
+settings = doc.setdefault("settings", collections.OrderedDict())
+for key, value in (("welcome_done", True), ("eula_accepted", "1")):
+    if first_run:
+        settings.pop(key, None)
+    else:
+        settings[key] = value
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(doc, f, ensure_ascii=False, indent=2)
+PY
 export KELMARIN_DATA_DIR=$play/data APPDATA=$play/roaming
 echo "data folder: $KELMARIN_DATA_DIR"
 

@@ -29,6 +29,9 @@ inline const QString KELMARIN_EXT = QStringLiteral(".kelmarin");
 inline const QString PURGE_SECRETS_ARG = QStringLiteral("--purge-secrets");
 inline constexpr int FILE_FORMAT_VERSION = 1;
 inline const QString EULA_VERSION = QStringLiteral("1");
+// Where the installer leaves the terms version it had the user accept (under HKCU).
+inline const QString EULA_REGISTRY_KEY = QStringLiteral("Software\\Kelmarin");
+inline const QString EULA_REGISTRY_VALUE = QStringLiteral("EulaAccepted");
 
 inline const QStringList SPEC_KEYS = {"type", "host", "instance", "port", "group", "router", "conn_string"};
 inline const QStringList VPN_KEYS = {"client", "url", "user", "group", "notes"};

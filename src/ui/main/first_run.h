@@ -1,7 +1,10 @@
 #pragma once
-// First run: the welcome dialog with the licence terms. A stand-in until it is built:
-// nothing asks for a welcome yet.
+// First run: whether the welcome is due, the acceptance of the licence terms, and the
+// welcome dialog itself.
+#include "ui/first_run/welcome_dialog.h"
 #include "ui/main/shell_part.h"
+
+#include <QPointer>
 
 #include <functional>
 
@@ -12,14 +15,18 @@ class FirstRun : public ShellPart {
   using ShellPart::ShellPart;
 
   // True when the welcome was never completed or the terms are not accepted.
-  virtual bool needs_welcome() { return false; }
-  // True when the terms of the current version are accepted.
-  virtual bool eula_accepted() { return true; }
-  // Opens the welcome dialog; `closed` runs once it has gone, with whether the user chose
-  // the tour.
-  virtual void show_welcome(std::function<void(bool start_tour)> closed) {
-    if (closed) closed(false);
-  }
+  virtual bool needs_welcome();
+  // True when the terms of the current version are accepted (setting or installer).
+  virtual bool eula_accepted();
+  // Opens the welcome dialog over the main window; `closed` runs once it has gone, with
+  // whether the user chose the tour.
+  virtual void show_welcome(std::function<void(bool start_tour)> closed);
+
+  // The open welcome dialog, or none.
+  WelcomeDialog* welcome() const { return welcome_; }
+
+ private:
+  QPointer<WelcomeDialog> welcome_;
 };
 
 }  // namespace kelmarin

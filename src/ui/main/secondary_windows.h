@@ -18,12 +18,8 @@ class SecondaryWindows : public ShellPart {
   virtual void open_help();
   virtual void open_about();
   virtual void open_shortcuts();
-  // A legal document ("eula", "privacy" or "notices") over `master`. A stand-in until the
-  // document window is built.
-  virtual void open_legal(QWidget* master, const QString& kind) {
-    (void)master;
-    (void)kind;
-  }
+  // A legal document ("eula", "privacy" or "notices") over `master`, read anew.
+  virtual void open_legal(QWidget* master, const QString& kind);
   // A stand-in until the tour is built.
   virtual void start_tour() {}
 };

@@ -258,6 +258,9 @@ TEST(MainWindow, ProgramStartsShowsItsWindowAndExitsCleanly) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QString data_dir = test::temp_dir();
   env.insert("KELMARIN_DATA_DIR", QDir::toNativeSeparators(data_dir));
+  // A returning user: the welcome, a window of the same title, is behind them.
+  test::write_file(data_dir + "/kelmarin_data.json",
+                   R"({"settings": {"welcome_done": true, "eula_accepted": "1"}, "profiles": {}, "connections": {}})");
   // A landscape where SAP Logon keeps it: without one the first start asks about the
   // settings in a box, which would hold the close request.
   const QString roaming = test::temp_dir();
