@@ -34,6 +34,10 @@ QString screenshot_dir() {
   QDir().mkpath(dir);
   return dir;
 }
+// A body cell may already carry the layout its part built; a second one would be refused
+// and leaked.
+QLayout* cell_layout(QWidget* cell) { return cell->layout() ? cell->layout() : new QGridLayout(cell); }
+
 }  // namespace
 
 TEST_F(ShellTest, OpensAtTheStoredGeometryOrTheDefault) {
@@ -97,8 +101,7 @@ TEST_F(ShellTest, ClosedMaximisedOrMinimisedItKeepsTheNormalGeometry) {
 TEST_F(ShellTest, TheSixKeysWorkWhereverTheFocusIsInTheWindow) {
   open();
   auto* tree = new QTreeView(window->list_card);  // stands in for the list
-  auto* grid = new QGridLayout(window->list_card);
-  grid->addWidget(tree);
+  cell_layout(window->list_card)->addWidget(tree);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   window->search->setText("nw1 100");
@@ -169,7 +172,7 @@ TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
   const QList<PushButton*> card_buttons = window->list_card->findChildren<PushButton*>();
   ASSERT_GE(card_buttons.size(), 2);
   auto* field = new QLineEdit(window->panel);
-  (new QGridLayout(window->panel))->addWidget(field);
+  cell_layout(window->panel)->addWidget(field);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
