@@ -278,9 +278,10 @@ void ConnectFlow::launch(const LaunchRequest& req) {
   });
 
   if (login.initial_pw() && req.uses_pw) {
-    after(services_.main_window(), PW_CHANGE_DELAY_MS, [this, cid = req.c.id, lid] {
+    std::function<void()> open = guarded([this, cid = req.c.id, lid] {
       if (seams.open_pw_change) seams.open_pw_change(cid, lid, true);
     });
+    after(services_.main_window(), PW_CHANGE_DELAY_MS, open);
   }
 }
 
