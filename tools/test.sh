@@ -86,15 +86,21 @@ if [ $do_tsan = 1 ]; then
   tsan_suites=(test_data test_launch)
   if cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$JOBS" --target "${tsan_suites[@]}"; then
     t_ok=0 t_bad=0
+    # Tests that start other processes run in a process of their own: ThreadSanitizer cannot
+    # follow the way QProcess starts a child, and afterwards reports races in later tests that
+    # are not there.
+    apart='ConfigStoreInstances.*'
     for t in "${tsan_suites[@]}"; do
-      if QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tools/tsan.supp" \
-           "build/tsan/tests/$t" --gtest_brief=1; then
-        t_ok=$((t_ok + 1))
-      else
-        t_bad=$((t_bad + 1)); fail=1
-      fi
+      for filter in "-$apart" "$apart"; do
+        if QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tools/tsan.supp" \
+             "build/tsan/tests/$t" --gtest_brief=1 --gtest_filter="$filter"; then
+          t_ok=$((t_ok + 1))
+        else
+          t_bad=$((t_bad + 1)); fail=1
+        fi
+      done
     done
-    record "ThreadSanitizer" "$t_ok suites clean, $t_bad with findings"
+    record "ThreadSanitizer" "$t_ok runs clean, $t_bad with findings"
   else
     record "ThreadSanitizer build" "FAILED"; fail=1
   fi
