@@ -38,12 +38,20 @@ Json big_document() {
     p["sid"] = "S" + std::to_string(i % 100);
     p["default_login"] = logins[0]["id"];
     p["logins"] = std::move(logins);
-    p["vpn"] = {{"client", "FortiClient"}, {"url", "vpn.example.com"}, {"group", "g"}, {"user", "u"},
+    p["vpn"] = {{"client", "FortiClient"},
+                {"url", "vpn.example.com"},
+                {"group", "g"},
+                {"user", "u"},
                 {"notes", "line 1\nline 2"}};
     p["favorite"] = i % 7 == 0;
     profiles[to_std(QStringLiteral("%1-9d3e-4c1a-8f00-1b2c3d4e5f60").arg(i, 8, 10, QLatin1Char('0')))] = std::move(p);
   }
-  return Json{{"settings", {{"theme", "light"}, {"folder_colors", {{"SAP\x1f" "ERP", "blue"}}}}},
+  return Json{{"settings",
+               {{"theme", "light"},
+                {"folder_colors",
+                 {{"SAP\x1f"
+                   "ERP",
+                   "blue"}}}}},
               {"profiles", std::move(profiles)},
               {"connections", Json::object()}};
 }

@@ -31,8 +31,8 @@ std::atomic<long long> g_high{0};
 
 void* counted(void* p) {
   if (!p) return p;
-  const long long now = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                        static_cast<long long>(malloc_usable_size(p));
+  const long long now =
+      g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) + static_cast<long long>(malloc_usable_size(p));
   long long high = g_high.load();
   while (now > high && !g_high.compare_exchange_weak(high, now)) {
   }
@@ -106,7 +106,8 @@ const Landscape& landscape() {
     const int per_file = kServices / kFiles + 1;
     int n = 0;
     for (int f = 0; f < kFiles; ++f) {
-      QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape version=\"1\">\n<Workspaces>\n");
+      QString xml =
+          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape version=\"1\">\n<Workspaces>\n");
       xml += QStringLiteral("<Workspace uuid=\"w%1\" name=\"Workspace %1\">\n").arg(f);
       const int first = n;
       const int last = std::min(kServices, first + per_file);
@@ -120,16 +121,18 @@ const Landscape& landscape() {
       xml += QStringLiteral("</Node>\n</Workspace>\n</Workspaces>\n<Services>\n");
       for (int i = first; i < last; ++i) {
         if (i % 3 == 0)
-          xml += QStringLiteral("<Service type=\"SAPGUI\" uuid=\"s-%1\" name=\"System %1 [PUBLIC]\" systemid=\"S%2\" "
-                                "msid=\"m-%3\" server=\"PUBLIC\" routerid=\"r-%3\" sncop=\"-1\" dcpg=\"2\" "
-                                "sapcpg=\"1100\"/>\n")
+          xml += QStringLiteral(
+                     "<Service type=\"SAPGUI\" uuid=\"s-%1\" name=\"System %1 [PUBLIC]\" systemid=\"S%2\" "
+                     "msid=\"m-%3\" server=\"PUBLIC\" routerid=\"r-%3\" sncop=\"-1\" dcpg=\"2\" "
+                     "sapcpg=\"1100\"/>\n")
                      .arg(i)
                      .arg(i % 100, 2, 10, QLatin1Char('0'))
                      .arg(i % 40);
         else
-          xml += QStringLiteral("<Service type=\"SAPGUI\" uuid=\"s-%1\" name=\"System %1\" systemid=\"S%2\" "
-                                "mode=\"1\" server=\"host%1.example:32%2\" routerid=\"r-%3\" sncop=\"-1\" "
-                                "dcpg=\"2\" sapcpg=\"1100\"/>\n")
+          xml += QStringLiteral(
+                     "<Service type=\"SAPGUI\" uuid=\"s-%1\" name=\"System %1\" systemid=\"S%2\" "
+                     "mode=\"1\" server=\"host%1.example:32%2\" routerid=\"r-%3\" sncop=\"-1\" "
+                     "dcpg=\"2\" sapcpg=\"1100\"/>\n")
                      .arg(i)
                      .arg(i % 100, 2, 10, QLatin1Char('0'))
                      .arg(i % 40);
@@ -219,7 +222,6 @@ void BM_ParseLandscape(benchmark::State& state) {
     state.counters["floor_peak_MiB"] = floor_peak / (1024.0 * 1024.0);
     state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
     state.counters["peak_ratio"] = peak / floor_peak;
-
   }
 }
 

@@ -91,10 +91,8 @@ double floor_fill_ms(Shown& s, const ListRows& rows) {
     for (const QString& v : r.values) line << new QStandardItem(v);
     items[i] = line.front();
     // Children go into parents not yet in the model, which costs no signal per row.
-    if (r.parent < 0)
-      roots << line;
-    else
-      items[static_cast<size_t>(r.parent)]->appendRow(line);
+    if (r.parent < 0) roots << line;
+    else items[static_cast<size_t>(r.parent)]->appendRow(line);
   }
   for (const auto& line : roots) s.floor_model.appendRow(line);
   for (size_t i = 0; i < rows.rows.size(); ++i)
@@ -173,8 +171,14 @@ void BM_Keystroke(benchmark::State& state, const char* word) {
   s.window->search->clear();
   s.list->refresh_list();
 }
-BENCHMARK_CAPTURE(BM_Keystroke, nearly_every_name, "system")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_Keystroke, about_one_percent, "s04")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Keystroke, nearly_every_name, "system")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Keystroke, about_one_percent, "s04")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Keystroke, nowhere, "zqx")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReloadLandscape(benchmark::State& state) {

@@ -83,7 +83,8 @@ struct Program {
     window->resize(1260, 790);
     window->show();
     bool started = false;
-    QObject::connect(window.get(), &BrenvikApp::startup_step_finished, [&](int step) { started = started || step == 1; });
+    QObject::connect(window.get(), &BrenvikApp::startup_step_finished,
+                     [&](int step) { started = started || step == 1; });
     QElapsedTimer wait;
     wait.start();
     while (!started && wait.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -39,7 +39,8 @@ void flush() {
 
 std::vector<PopupEntry> eight_rows() {
   std::vector<PopupEntry> items;
-  for (int i = 0; i < 8; ++i) items.push_back(PopupItem{.label = QStringLiteral("Menu entry %1").arg(i), .command = [] {}});
+  for (int i = 0; i < 8; ++i)
+    items.push_back(PopupItem{.label = QStringLiteral("Menu entry %1").arg(i), .command = [] {}});
   return items;
 }
 

@@ -49,7 +49,8 @@ QByteArray make_zip(const std::vector<std::pair<const char*, QByteArray>>& membe
 QByteArray team_workbook(int rows) {
   const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-  const QStringList headers = {"Consultant", "SID", "Client", "User", "Password", "Language", "VPN address", "Fiori URL"};
+  const QStringList headers = {"Consultant", "SID",      "Client",      "User",
+                               "Password",   "Language", "VPN address", "Fiori URL"};
   QByteArray sst = "<sst " + main + ">";
   for (const QString& h : headers) sst += "<si><t>" + h.toUtf8() + "</t></si>";
   QByteArray sheet = "<worksheet " + main + "><sheetData><row r=\"1\">";
@@ -60,8 +61,14 @@ QByteArray team_workbook(int rows) {
   for (int r = 2; r <= rows + 1; ++r) {
     const QByteArray n = QByteArray::number(r);
     sheet += "<row r=\"" + n + "\">";
-    const QByteArray texts[] = {"Consultant " + QByteArray::number(r % 50), "PRD", "", "USER" + n, "Init" + n + "!", "DE",
-                                "vpn" + QByteArray::number(r % 7) + ".example", "https://flp.example/" + n};
+    const QByteArray texts[] = {"Consultant " + QByteArray::number(r % 50),
+                                "PRD",
+                                "",
+                                "USER" + n,
+                                "Init" + n + "!",
+                                "DE",
+                                "vpn" + QByteArray::number(r % 7) + ".example",
+                                "https://flp.example/" + n};
     for (int c = 0; c < headers.size(); ++c) {
       const QByteArray ref = QByteArray(1, char('A' + c)) + n;
       if (c == 2) {
@@ -76,13 +83,16 @@ QByteArray team_workbook(int rows) {
   sheet += "</sheetData></worksheet>";
   sst += "</sst>";
   return make_zip({
-      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                          rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"" +
+           rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
       {"xl/workbook.xml", "<workbook " + main + " xmlns:r=\"" + rel.chopped(1) +
                               "\"><sheets><sheet name=\"Kelmarin\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel +
-           "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"" +
+           rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
            "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
       {"xl/sharedStrings.xml", sst},
       {"xl/worksheets/sheet1.xml", sheet},
@@ -167,7 +177,8 @@ BENCHMARK(BM_read_team_sheet_10000_rows)->Unit(benchmark::kMillisecond);
 QByteArray hostile_sheet(qsizetype size) {
   const XlsxLimits caps;
   QByteArray root = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-  for (int i = 1; i < caps.max_namespaces; ++i) root += " xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+  for (int i = 1; i < caps.max_namespaces; ++i)
+    root += " xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
   root += "><sheetData>";
   QByteArray element = "<p1:x";
   for (int i = 0; i < caps.max_attributes; ++i) element += " p1:a" + QByteArray::number(i) + "=\"\"";
@@ -203,13 +214,17 @@ void BM_read_hostile_sheet_at_the_caps_16MiB(benchmark::State& state) {
 
   const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   const QByteArray workbook = make_zip({
-      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                          rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + rel.chopped(1) +
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"" +
+           rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+                              rel.chopped(1) +
                               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel +
-           "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"" +
+           rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
       {"xl/worksheets/sheet1.xml", hostile_sheet(size)},
   });
   const auto t0 = std::chrono::steady_clock::now();

@@ -18,7 +18,8 @@ QString fixtures_dir() { return source_dir() + QStringLiteral("/tests/fixtures")
 // nested working tree).
 QString shared_testdata_dir() {
   for (QDir d(source_dir()); d.cdUp();)
-    if (QFileInfo(d.filePath(QStringLiteral("shared/testdata"))).isDir()) return d.filePath(QStringLiteral("shared/testdata"));
+    if (QFileInfo(d.filePath(QStringLiteral("shared/testdata"))).isDir())
+      return d.filePath(QStringLiteral("shared/testdata"));
   return QDir::cleanPath(source_dir() + QStringLiteral("/../shared/testdata"));
 }
 QString test_tools_dir() { return binary_dir() + QStringLiteral("/test-tools"); }
@@ -50,7 +51,8 @@ QByteArray read_file(const QString& path) {
 void write_file(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write " + path.toStdString());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write " + path.toStdString());
   f.write(bytes);
 }
 

@@ -4,13 +4,13 @@
 
 namespace kelmarin::test {
 
-QString source_dir();            // the repository
-QString binary_dir();            // the build folder
-QString fixtures_dir();          // tests/fixtures
-QString shared_testdata_dir();   // the shared sample data beside the repository
-QString test_tools_dir();        // helper programs built for the tests
-QString kelmarin_exe();          // the program itself
-QString temp_dir();              // a fresh folder, removed when the test executable ends
+QString source_dir();           // the repository
+QString binary_dir();           // the build folder
+QString fixtures_dir();         // tests/fixtures
+QString shared_testdata_dir();  // the shared sample data beside the repository
+QString test_tools_dir();       // helper programs built for the tests
+QString kelmarin_exe();         // the program itself
+QString temp_dir();             // a fresh folder, removed when the test executable ends
 
 QByteArray read_file(const QString& path);
 void write_file(const QString& path, const QByteArray& bytes);

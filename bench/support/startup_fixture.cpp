@@ -47,8 +47,9 @@ std::vector<std::vector<int>> members(const FixtureSize& s) {
 void write_landscape(const QString& path, const FixtureSize& s) {
   QString xml;
   xml.reserve(s.services * 260);
-  xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape version=\"1\">\n<Workspaces>\n"
-                        "<Workspace uuid=\"ws-1\" name=\"Landscape\">\n");
+  xml += QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape version=\"1\">\n<Workspaces>\n"
+      "<Workspace uuid=\"ws-1\" name=\"Landscape\">\n");
   const auto filed_members = members(s);
   int item = 0;
   for (int c = 0; c < s.customers; ++c) {
@@ -64,8 +65,9 @@ void write_landscape(const QString& path, const FixtureSize& s) {
   }
   xml += QStringLiteral("</Workspace>\n</Workspaces>\n<Services>\n");
   for (int i = 0; i < s.services; ++i)
-    xml += QStringLiteral("<Service type=\"SAPGUI\" uuid=\"svc-%1\" name=\"%2 System %1\" systemid=\"%2\" "
-                          "mode=\"1\" server=\"host%1.example.com:32%3\" sncop=\"-1\" dcpg=\"2\"/>\n")
+    xml += QStringLiteral(
+               "<Service type=\"SAPGUI\" uuid=\"svc-%1\" name=\"%2 System %1\" systemid=\"%2\" "
+               "mode=\"1\" server=\"host%1.example.com:32%3\" sncop=\"-1\" dcpg=\"2\"/>\n")
                .arg(i)
                .arg(sid(i))
                .arg(i % 100, 2, 10, QLatin1Char('0'));
@@ -97,8 +99,14 @@ void write_data_file(const QString& path, const FixtureSize& s) {
                     {"pw_mode", "auto"}};
       if ((i + l) % 7 == 0) {  // recent logins, spread over a month
         const int day = 1 + (i + l) % 28;
-        login["last_connected"] = QStringLiteral("%1.11.2026 09:%2").arg(day, 2, 10, QLatin1Char('0')).arg(l, 2, 10, QLatin1Char('0')).toStdString();
-        login["last_ts"] = QStringLiteral("2026-11-%1T09:%2:00").arg(day, 2, 10, QLatin1Char('0')).arg(l, 2, 10, QLatin1Char('0')).toStdString();
+        login["last_connected"] = QStringLiteral("%1.11.2026 09:%2")
+                                      .arg(day, 2, 10, QLatin1Char('0'))
+                                      .arg(l, 2, 10, QLatin1Char('0'))
+                                      .toStdString();
+        login["last_ts"] = QStringLiteral("2026-11-%1T09:%2:00")
+                               .arg(day, 2, 10, QLatin1Char('0'))
+                               .arg(l, 2, 10, QLatin1Char('0'))
+                               .toStdString();
       }
       logins.push_back(login);
     }
@@ -130,8 +138,10 @@ std::vector<FixtureRow> fixture_rows(const FixtureSize& s) {
   std::vector<FixtureRow> rows;
   const auto filed_members = members(s);
   for (int leaf = 0; leaf < leaf_count(s); ++leaf)
-    for (int i : filed_members[leaf]) rows.push_back({leaf_path(s, leaf), QStringLiteral("%1 System %2").arg(sid(i)).arg(i), {}, {}});
-  for (int i = filed(s); i < s.services; ++i) rows.push_back({{QStringLiteral("Other")}, QStringLiteral("%1 System %2").arg(sid(i)).arg(i), {}, {}});
+    for (int i : filed_members[leaf])
+      rows.push_back({leaf_path(s, leaf), QStringLiteral("%1 System %2").arg(sid(i)).arg(i), {}, {}});
+  for (int i = filed(s); i < s.services; ++i)
+    rows.push_back({{QStringLiteral("Other")}, QStringLiteral("%1 System %2").arg(sid(i)).arg(i), {}, {}});
   for (int i = 0; i < s.own; ++i)
     for (int l = 0; l < s.logins_per_own; ++l)
       rows.push_back({own_folder(i).split(QStringLiteral(" / ")), QStringLiteral("Own system %1").arg(i),

@@ -12,11 +12,11 @@ namespace kelmarin::bench {
 
 struct FixtureSize {
   int services = 10000;
-  int customers = 50;          // top-level folders
+  int customers = 50;           // top-level folders
   int groups_per_customer = 4;  // sub-folders of each
-  int in_two_percent = 5;      // services listed in a second folder
-  int in_none = 100;           // services listed in no folder
-  int own = 2000;              // own connections
+  int in_two_percent = 5;       // services listed in a second folder
+  int in_none = 100;            // services listed in no folder
+  int own = 2000;               // own connections
   int logins_per_own = 3;
 };
 

@@ -50,16 +50,17 @@ inline constexpr int HTTP_TIMEOUT = 8;
 // Base address of the update server; the setting `update_url` replaces it.
 inline const QString UPDATE_URL = QStringLiteral("https://kelmarin.example.com/download");
 
-inline const QStringList VPN_CLIENTS_BASE = {
-    "FortiClient", "Cisco Secure Client (AnyConnect)", "GlobalProtect", "Ivanti / Pulse Secure",
-    "Check Point", "OpenVPN", "SonicWall NetExtender", "Citrix", "Web / SSL portal"};
+inline const QStringList VPN_CLIENTS_BASE = {"FortiClient",           "Cisco Secure Client (AnyConnect)",
+                                             "GlobalProtect",         "Ivanti / Pulse Secure",
+                                             "Check Point",           "OpenVPN",
+                                             "SonicWall NetExtender", "Citrix",
+                                             "Web / SSL portal"};
 
 // Executable names that count as SAP GUI, lower case.
 inline const QStringList SAP_PROCESSES = {"saplogon.exe", "sapgui.exe", "saplgpad.exe", "sapguiserver.exe"};
 
-inline const QStringList SAPSHCUT_CANDIDATES = {
-    "C:\\Program Files (x86)\\SAP\\FrontEnd\\SAPgui\\sapshcut.exe",
-    "C:\\Program Files\\SAP\\FrontEnd\\SAPgui\\sapshcut.exe"};
+inline const QStringList SAPSHCUT_CANDIDATES = {"C:\\Program Files (x86)\\SAP\\FrontEnd\\SAPgui\\sapshcut.exe",
+                                                "C:\\Program Files\\SAP\\FrontEnd\\SAPgui\\sapshcut.exe"};
 
 // Folder keys join folder names with the unit separator; connections outside every
 // folder belong to the pseudo folder NO_FOLDER.

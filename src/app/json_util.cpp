@@ -65,9 +65,7 @@ class Builder {
     f.items = Json::array_t();
     return put(std::move(arr));
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    throw e;
-  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { throw e; }
 
  private:
   struct Frame {
@@ -557,7 +555,7 @@ class DirectReader {
 bool nests_deeper(std::string_view text, int limit) {
   int depth = 0;
   bool in_string = false;
-  for (const char* p = text.data(), *end = p + text.size(); p < end; ++p) {
+  for (const char *p = text.data(), *end = p + text.size(); p < end; ++p) {
     const char c = *p;
     if (in_string) {
       if (c == '\\') ++p;

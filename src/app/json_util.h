@@ -45,8 +45,7 @@ std::string json_text(const nlohmann::ordered_json& value, const JsonLayout& lay
 
 // The same, appended to `out` as if the value stood `level` levels deep, for writers that
 // lay out their outermost object themselves.
-void append_json_text(std::string& out, const nlohmann::ordered_json& value, const JsonLayout& layout,
-                      int level = 0);
+void append_json_text(std::string& out, const nlohmann::ordered_json& value, const JsonLayout& layout, int level = 0);
 // A string as JSON text, quotes included.
 void append_json_string(std::string& out, std::string_view text);
 

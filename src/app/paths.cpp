@@ -19,8 +19,7 @@ QString comparable(const QString& path) {
 }
 }  // namespace
 
-QString resolve_data_dir(const std::optional<QString>& env_data_dir,
-                         const std::optional<QString>& env_local_appdata,
+QString resolve_data_dir(const std::optional<QString>& env_data_dir, const std::optional<QString>& env_local_appdata,
                          const QString& system_local_appdata, const QString& app_dir) {
   if (set_and_not_empty(env_data_dir)) return *env_data_dir;
   QString base;

@@ -10,8 +10,7 @@ namespace kelmarin {
 // The data folder: KELMARIN_DATA_DIR when set and not empty (used unchanged), else
 // "Kelmarin" in the local application data folder (the LOCALAPPDATA variable when set
 // and not empty, else the folder the system reports), else the program's folder.
-QString resolve_data_dir(const std::optional<QString>& env_data_dir,
-                         const std::optional<QString>& env_local_appdata,
+QString resolve_data_dir(const std::optional<QString>& env_data_dir, const std::optional<QString>& env_local_appdata,
                          const QString& system_local_appdata, const QString& app_dir);
 
 // Older data files to copy in, in the order they are tried: for the program folder and
@@ -25,7 +24,7 @@ QString resolve_default_landscape(const std::optional<QString>& env_appdata, con
 
 // This process's folders, fixed on first use.
 const QString& APP_DIR();
-const QString& DATA_DIR();      // created on first use; a failure to create it is ignored
+const QString& DATA_DIR();  // created on first use; a failure to create it is ignored
 const QString& PROFILE_FILE();
 const QString& DEBUG_LOG();
 const QString& LEGAL_DIR();

@@ -33,7 +33,8 @@ TextTable load_table(const QString& lang) {
   const auto doc = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
   if (!doc.is_object()) return out;
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.value().is_string()) out.emplace(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
+    if (it.value().is_string())
+      out.emplace(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
   return out;
 }
 

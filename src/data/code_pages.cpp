@@ -207,9 +207,9 @@ struct Alias {
   const char* name;
 };
 const Alias kAliases[] = {
-    {"cp1250", "windows-1250"}, {"cp1251", "windows-1251"}, {"cp1252", "windows-1252"},
-    {"cp1253", "windows-1253"}, {"cp1254", "windows-1254"}, {"cp1255", "windows-1255"},
-    {"cp1256", "windows-1256"}, {"cp1257", "windows-1257"}, {"cp1258", "windows-1258"},
+    {"cp1250", "windows-1250"},    {"cp1251", "windows-1251"},     {"cp1252", "windows-1252"},
+    {"cp1253", "windows-1253"},    {"cp1254", "windows-1254"},     {"cp1255", "windows-1255"},
+    {"cp1256", "windows-1256"},    {"cp1257", "windows-1257"},     {"cp1258", "windows-1258"},
     {"iso8859-15", "iso-8859-15"}, {"iso_8859-15", "iso-8859-15"}, {"latin-9", "iso-8859-15"},
     {"latin9", "iso-8859-15"},
 };

@@ -77,8 +77,7 @@ Sections parse_document(const QByteArray& bytes) {
     const std::string name(ConfigStore::SECTIONS[i]);
     const auto it = doc.find(name);
     if (it == doc.end() || counts_as_empty(*it)) continue;
-    if (!it->is_object())
-      throw LoadFailure{QStringLiteral("invalid '%1' section").arg(QString::fromStdString(name))};
+    if (!it->is_object()) throw LoadFailure{QStringLiteral("invalid '%1' section").arg(QString::fromStdString(name))};
     *targets[i] = std::move(*it);
   }
   return out;
@@ -153,9 +152,7 @@ ConfigStore::Identity ConfigStore::identity_of(const QByteArray& bytes) const {
   return Identity{st.exists, st.size, st.mtime_ms, hash_bytes(bytes)};
 }
 
-QString ConfigStore::temp_prefix() const {
-  return QLatin1Char('.') + QFileInfo(path_).fileName() + QLatin1Char('.');
-}
+QString ConfigStore::temp_prefix() const { return QLatin1Char('.') + QFileInfo(path_).fileName() + QLatin1Char('.'); }
 
 QByteArray ConfigStore::read_patiently() {
   const auto deadline = std::chrono::steady_clock::now() + kOpenPatience;

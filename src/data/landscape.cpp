@@ -85,22 +85,14 @@ FileContent::Service read_service(const QXmlStreamAttributes& xml_attrs, Interne
   for (const QXmlStreamAttribute& a : xml_attrs) {
     if (!a.namespaceUri().isEmpty()) continue;
     const QStringView name = a.name();
-    if (name == QLatin1String("uuid"))
-      uuid = a.value().toString();
-    else if (name == QLatin1String("name"))
-      s.name = a.value().toString();
-    else if (name == QLatin1String("systemid"))
-      s.sid = a.value().toString();
-    else if (name == QLatin1String("server"))
-      s.attrs.server = a.value().toString();
-    else if (name == QLatin1String("msid"))
-      s.attrs.msid = intern(a.value());
-    else if (name == QLatin1String("routerid"))
-      s.attrs.routerid = intern(a.value());
-    else if (name == QLatin1String("sncname"))
-      s.attrs.sncname = a.value().toString();
-    else if (name == QLatin1String("sncop"))
-      s.attrs.sncop = intern(a.value());
+    if (name == QLatin1String("uuid")) uuid = a.value().toString();
+    else if (name == QLatin1String("name")) s.name = a.value().toString();
+    else if (name == QLatin1String("systemid")) s.sid = a.value().toString();
+    else if (name == QLatin1String("server")) s.attrs.server = a.value().toString();
+    else if (name == QLatin1String("msid")) s.attrs.msid = intern(a.value());
+    else if (name == QLatin1String("routerid")) s.attrs.routerid = intern(a.value());
+    else if (name == QLatin1String("sncname")) s.attrs.sncname = a.value().toString();
+    else if (name == QLatin1String("sncop")) s.attrs.sncop = intern(a.value());
   }
   s.id = !uuid.isEmpty() ? uuid : s.name + QLatin1Char('|') + s.sid;
   return s;
@@ -131,15 +123,16 @@ class Units {
     else if (b(0) == 0 && b(1) == '<') width_ = 2, big_ = true;
   }
   explicit Units(const QString& text)
-      : data_(reinterpret_cast<const char*>(text.utf16())), bytes_(text.size() * 2), width_(2),
+      : data_(reinterpret_cast<const char*>(text.utf16())),
+        bytes_(text.size() * 2),
+        width_(2),
         big_(QSysInfo::ByteOrder == QSysInfo::BigEndian) {}
 
   qsizetype size() const { return (bytes_ - skip_) / width_; }
   char32_t operator[](qsizetype i) const {
     const char* p = data_ + skip_ + i * width_;
     char32_t u = 0;
-    for (int k = 0; k < width_; ++k)
-      u |= char32_t(static_cast<unsigned char>(p[big_ ? width_ - 1 - k : k])) << (8 * k);
+    for (int k = 0; k < width_; ++k) u |= char32_t(static_cast<unsigned char>(p[big_ ? width_ - 1 - k : k])) << (8 * k);
     return u;
   }
   bool at(qsizetype i, const char* ascii) const {
@@ -246,7 +239,8 @@ FileContent read_file_content(const QString& shown_path, const QString& real_pat
   if (const QFileInfo info(real_path); info.exists() && !info.isFile())
     throw LandscapeFileError((QStringLiteral("Not a regular file: ") + shown_path).toStdString());
   QFile f(real_path);
-  if (!f.open(QIODevice::ReadOnly)) throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
+  if (!f.open(QIODevice::ReadOnly))
+    throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError)
     throw LandscapeFileError((f.errorString() + QStringLiteral(": ") + shown_path).toStdString());

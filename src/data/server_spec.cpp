@@ -90,8 +90,7 @@ ServerSpec landscape_spec(const LandscapeAttributes& attrs, const LandscapeMessa
   QString sncop = attrs.sncop;
   if (sncop.isEmpty()) sncop = QStringLiteral("-1");
   sncop = strip_ws(sncop);
-  if (!attrs.sncname.isEmpty() && !sncop.isEmpty() && sncop != QLatin1String("-1") &&
-      sncop != QLatin1String("0"))
+  if (!attrs.sncname.isEmpty() && !sncop.isEmpty() && sncop != QLatin1String("-1") && sncop != QLatin1String("0"))
     spec.snc = true;
   return spec;
 }

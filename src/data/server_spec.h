@@ -9,7 +9,7 @@ namespace kelmarin {
 // Server definition of a connection. Every text reads as empty when its source gives
 // none; a spec made from the landscape starts as an application server ("AS").
 struct ServerSpec {
-  QString type;         // "AS" application server, "MS" message server with a logon group
+  QString type;  // "AS" application server, "MS" message server with a logon group
   QString host;
   QString instance;     // two digits as a rule; empty when the source gives none
   QString port;         // message server port or service name
@@ -37,7 +37,7 @@ struct LandscapeAttributes {
   QString sncop;
 };
 using LandscapeMessageServers = QHash<QString, LandscapeMessageServer>;  // by uuid
-using LandscapeRouters = QHash<QString, QString>;                 // uuid to router text
+using LandscapeRouters = QHash<QString, QString>;                        // uuid to router text
 
 // The server definition of one landscape service from the attributes of its element and the message
 // servers and routers of the whole landscape.

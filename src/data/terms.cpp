@@ -8,10 +8,8 @@ namespace kelmarin {
 
 bool terms_version_accepted(const Json& setting, const std::optional<QString>& registry) {
   QString stored;
-  if (setting.is_string())
-    stored = rec::as_text(setting);
-  else if (setting.is_number_integer() || setting.is_number_unsigned())
-    stored = QString::fromStdString(setting.dump());
+  if (setting.is_string()) stored = rec::as_text(setting);
+  else if (setting.is_number_integer() || setting.is_number_unsigned()) stored = QString::fromStdString(setting.dump());
   if (stored == EULA_VERSION) return true;
   return registry && *registry == EULA_VERSION;
 }

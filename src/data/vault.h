@@ -12,9 +12,9 @@ bool HAS_KEYRING();
 
 // Account names, plain concatenations (the ids may hold "|" themselves; account names
 // are never taken apart).
-QString pw_key(const QString& cid, const QString& lid);         // cid + "|" + lid
-QString vpn_key(const QString& cid);                            // cid + "|vpn"
-QString link_key(const QString& cid, const QString& link_id);   // cid + "|link|" + link_id
+QString pw_key(const QString& cid, const QString& lid);        // cid + "|" + lid
+QString vpn_key(const QString& cid);                           // cid + "|vpn"
+QString link_key(const QString& cid, const QString& link_id);  // cid + "|link|" + link_id
 
 // What reading an account found: a secret, nothing, or a failure of the store (its text in
 // `error`). Callers that would delete or replace an entry on "nothing" must not on a failure.

@@ -136,7 +136,8 @@ QString compare_key(const QString& p, const QString& cwd) {
 
 QString from_file_url(const QString& netloc_in, const QString& path) {
   // "file://localhost/C:/x" names this machine, as "file:///C:/x" does.
-  const QString netloc = netloc_in.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ? QString() : netloc_in;
+  const QString netloc =
+      netloc_in.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ? QString() : netloc_in;
   if (netloc.isEmpty() && path.isEmpty()) return {};
   QString local = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toUtf8()));
   // "/C:/x" and "/C|/x": the drive letter follows the slash that begins the URL path.

@@ -47,8 +47,8 @@ void append_log_block(const QString& path, const QString& block) {
 QString log_time(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
 
 QString quoted_literal(const QString& text) {
-  const QChar quote = (text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')))
-                          ? QLatin1Char('"') : QLatin1Char('\'');
+  const QChar quote =
+      (text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"'))) ? QLatin1Char('"') : QLatin1Char('\'');
   QString out = quote;
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
@@ -76,19 +76,17 @@ QString quoted_literal(const QString& text) {
   return out;
 }
 
-QString style_hex(std::uint32_t style) {
-  return QStringLiteral("0x%1").arg(uint(style), 8, 16, QLatin1Char('0'));
-}
+QString style_hex(std::uint32_t style) { return QStringLiteral("0x%1").arg(uint(style), 8, 16, QLatin1Char('0')); }
 
 QString format_fill_block(platform::Desktop& desktop, const QDateTime& when, const QString& sid,
                           const std::vector<platform::WindowHandle>& candidates) {
-  QString out = CRLF + QStringLiteral("=== ") + log_time(when) + QStringLiteral("  SID=") + sid +
-                QStringLiteral(" ===") + CRLF;
+  QString out =
+      CRLF + QStringLiteral("=== ") + log_time(when) + QStringLiteral("  SID=") + sid + QStringLiteral(" ===") + CRLF;
   if (candidates.empty()) out += QStringLiteral("No new SAP window was seen.") + CRLF;
   for (platform::WindowHandle h : candidates) {
     if (!desktop.is_window(h)) continue;
-    out += QLatin1Char('[') + desktop.window_title(h) + QStringLiteral("]  class=") +
-           desktop.window_class(h) + QStringLiteral("  style=") + style_hex(desktop.window_style(h)) + CRLF;
+    out += QLatin1Char('[') + desktop.window_title(h) + QStringLiteral("]  class=") + desktop.window_class(h) +
+           QStringLiteral("  style=") + style_hex(desktop.window_style(h)) + CRLF;
     for (platform::WindowHandle c : desktop.enum_windows(h)) {
       const QString cls = desktop.window_class(c);
       out += QStringLiteral("    - class=") + cls + QStringLiteral("  style=") + style_hex(desktop.window_style(c));

@@ -46,8 +46,7 @@ using ForegroundCheck = std::function<bool()>;
 std::vector<KeyEvent> new_password_events(const QString& pw);
 
 // Injects the events in one call and returns how many the system inserted.
-std::size_t send_keys(std::span<const KeyEvent> events,
-                      platform::Keyboard& keyboard = platform::system_keyboard());
+std::size_t send_keys(std::span<const KeyEvent> events, platform::Keyboard& keyboard = platform::system_keyboard());
 
 // Types the password when SAP GUI is in front, in batches of TYPE_BATCH events, asking the
 // check again before every batch. Stops with TYPE_FOCUS_LOST when the check says no between

@@ -24,8 +24,7 @@ void add_candidate(std::vector<platform::WindowHandle>& candidates, platform::Wi
 }  // namespace
 
 WindowAutomation system_automation() {
-  return {&platform::system_desktop(), &platform::system_clock(), &platform::ProcessNameCache::shared(),
-          DEBUG_LOG()};
+  return {&platform::system_desktop(), &platform::system_clock(), &platform::ProcessNameCache::shared(), DEBUG_LOG()};
 }
 
 bool is_logon_process(const QString& image_name) {
@@ -88,7 +87,8 @@ std::pair<bool, QString> fill_logon_dialog(const QString& sid, const QString& us
 
     platform::WindowHandle button = 0;
     for (platform::WindowHandle c : target->descendants)
-      if (d.window_class(c).toUpper() == QLatin1String("BUTTON") && (d.window_style(c) & platform::STYLE_BUTTON_KIND_MASK) == platform::STYLE_DEFAULT_BUTTON) {
+      if (d.window_class(c).toUpper() == QLatin1String("BUTTON") &&
+          (d.window_style(c) & platform::STYLE_BUTTON_KIND_MASK) == platform::STYLE_DEFAULT_BUTTON) {
         button = c;
         break;
       }

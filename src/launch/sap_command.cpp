@@ -29,17 +29,13 @@ QString quote_program(const QString& path) {
 
 }  // namespace
 
-QString quote_argument(const QString& value) {
-  return enclose(without(without(value, QLatin1Char('"')), QChar(0)));
-}
+QString quote_argument(const QString& value) { return enclose(without(without(value, QLatin1Char('"')), QChar(0))); }
 
 SapCommand sap_command(const QString& sapshcut, const SapCommandTarget& conn, const SapCommandLogon& logon) {
   QStringList parts{quote_program(sapshcut)};
   if (!conn.sid.isEmpty()) parts << QStringLiteral("-system=") + quote_argument(conn.sid);
-  if (conn.is_custom)
-    parts << QStringLiteral("-guiparm=") + quote_argument(conn.guiparm);
-  else if (!conn.name.isEmpty())
-    parts << QStringLiteral("-sysname=") + quote_argument(conn.name);
+  if (conn.is_custom) parts << QStringLiteral("-guiparm=") + quote_argument(conn.guiparm);
+  else if (!conn.name.isEmpty()) parts << QStringLiteral("-sysname=") + quote_argument(conn.name);
   if (!logon.client.isEmpty()) parts << QStringLiteral("-client=") + quote_argument(logon.client);
   if (!logon.user.isEmpty()) parts << QStringLiteral("-user=") + quote_argument(logon.user);
   if (!logon.language.isEmpty()) parts << QStringLiteral("-language=") + quote_argument(logon.language);

@@ -84,7 +84,8 @@ QString open_rdp(const QString& host, const QString& user, const QString& passwo
   }
 
   const QDir folder(QDir(data_dir.isEmpty() ? DATA_DIR() : data_dir).filePath(QStringLiteral("rdp")));
-  if (!QDir().mkpath(folder.path())) throw std::runtime_error("cannot create " + QDir::toNativeSeparators(folder.path()).toStdString());
+  if (!QDir().mkpath(folder.path()))
+    throw std::runtime_error("cannot create " + QDir::toNativeSeparators(folder.path()).toStdString());
   const QString path = folder.filePath(rdp_file_name(h));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(rdp_file_bytes(h, user)) < 0 || !file.commit())

@@ -29,8 +29,8 @@ QString strip(const QString& s) {
 }
 
 bool is_line_break(char16_t u) {
-  return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x1C || u == 0x1D || u == 0x1E ||
-         u == 0x85 || u == 0x2028 || u == 0x2029;
+  return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x1C || u == 0x1D || u == 0x1E || u == 0x85 ||
+         u == 0x2028 || u == 0x2029;
 }
 
 // Lines split at every kind of line break (CR LF counts once); no trailing empty line.
@@ -66,7 +66,9 @@ int timeout_ms_of(double seconds) {
 
 const std::vector<VpnKind>& VPN_KINDS() {
   static const std::vector<VpnKind> kinds{
-      {QStringLiteral("cisco"), {QStringLiteral("cisco"), QStringLiteral("anyconnect"), QStringLiteral("secure client")}, true},
+      {QStringLiteral("cisco"),
+       {QStringLiteral("cisco"), QStringLiteral("anyconnect"), QStringLiteral("secure client")},
+       true},
       {QStringLiteral("checkpoint"), {QStringLiteral("check point"), QStringLiteral("checkpoint")}, true},
       {QStringLiteral("ivanti"), {QStringLiteral("ivanti"), QStringLiteral("pulse")}, true},
       {QStringLiteral("forti"), {QStringLiteral("forti")}, false},
@@ -126,8 +128,9 @@ std::optional<QString> _vpn_cli(const QString& kind) {
     return first_program({{s("CheckPoint"), s("Endpoint Connect"), s("trac.exe")},
                           {s("CheckPoint"), s("Endpoint Security"), s("Endpoint Connect"), s("trac.exe")}});
   if (kind == s("ivanti"))
-    return first_program({{s("Common Files"), s("Pulse Secure"), s("Integration"), s("pulselauncher.exe")},
-                          {s("Common Files"), s("Ivanti Secure Access Client"), s("Integration"), s("pulselauncher.exe")}});
+    return first_program(
+        {{s("Common Files"), s("Pulse Secure"), s("Integration"), s("pulselauncher.exe")},
+         {s("Common Files"), s("Ivanti Secure Access Client"), s("Integration"), s("pulselauncher.exe")}});
   return std::nullopt;
 }
 
@@ -193,8 +196,8 @@ QString vpn_output_tail(const QString& combined, const QString& password) {
   return tail;
 }
 
-VpnResult vpn_connect_cli(const QString& client_name, const QString& url, const QString& user,
-                          const QString& password, const QString& group, double timeout) {
+VpnResult vpn_connect_cli(const QString& client_name, const QString& url, const QString& user, const QString& password,
+                          const QString& group, double timeout) {
   const QString kind = vpn_kind(client_name);
   const auto program = _vpn_cli(kind);
   if (!program) return {false, QStringLiteral("no_cli")};
@@ -233,12 +236,9 @@ VpnResult vpn_connect_cli(const QString& client_name, const QString& url, const 
   const QString combined = platform::decode_text_output(run.std_out) + platform::decode_text_output(run.std_err);
   const QString lowered = combined.toLower();
   bool ok = false;
-  if (kind == QLatin1String("cisco"))
-    ok = lowered.contains(QLatin1String("state: connected"));
-  else if (kind == QLatin1String("checkpoint"))
-    ok = run.exit_code == 0 && lowered.contains(QLatin1String("success"));
-  else
-    ok = run.exit_code == 0;
+  if (kind == QLatin1String("cisco")) ok = lowered.contains(QLatin1String("state: connected"));
+  else if (kind == QLatin1String("checkpoint")) ok = run.exit_code == 0 && lowered.contains(QLatin1String("success"));
+  else ok = run.exit_code == 0;
   return {ok, vpn_output_tail(combined, password)};
 }
 

@@ -50,8 +50,8 @@ bool vpn_open_gui(const QString& client_name);
 
 // Connects unattended through the family's command-line program and judges its output.
 // Blocks up to `timeout` seconds (a hung client is killed then): call it on a worker.
-VpnResult vpn_connect_cli(const QString& client_name, const QString& url, const QString& user,
-                          const QString& password, const QString& group = QString(), double timeout = 90);
+VpnResult vpn_connect_cli(const QString& client_name, const QString& url, const QString& user, const QString& password,
+                          const QString& group = QString(), double timeout = 90);
 
 // The last three lines of the combined output, trimmed and joined by blanks, with every
 // occurrence of a non-empty password replaced by "*****".

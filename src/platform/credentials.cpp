@@ -9,13 +9,9 @@ namespace {
 CredentialStore* g_override = nullptr;
 
 // The usual form of a pair (the layout is described in credentials.h).
-QString compound_target(const QString& service, const QString& account) {
-  return account + QLatin1Char('@') + service;
-}
+QString compound_target(const QString& service, const QString& account) { return account + QLatin1Char('@') + service; }
 
-bool has_case(QChar c) {
-  return c.toLower() != c || c.toUpper() != c || c.toTitleCase() != c || c.toCaseFolded() != c;
-}
+bool has_case(QChar c) { return c.toLower() != c || c.toUpper() != c || c.toTitleCase() != c || c.toCaseFolded() != c; }
 
 // The form of a pair whose usual target is held by an account that differs from it only
 // in letter case. Every character that has a case is written in a caseless way ("A" as

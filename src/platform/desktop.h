@@ -17,10 +17,10 @@ using ProcessId = std::uint32_t;
 // The window manager's values that the automation reads and sends, under names of our own,
 // so that this header and the system's may be included together in either order.
 // Style bits, as window_style reports them:
-inline constexpr std::uint32_t STYLE_MAXIMIZE_BOX = 0x10000;    // a top-level window's maximise box
-inline constexpr std::uint32_t STYLE_PASSWORD_EDIT = 0x20;      // an edit control that masks its text
-inline constexpr std::uint32_t STYLE_BUTTON_KIND_MASK = 0xF;    // the kind of a button control
-inline constexpr std::uint32_t STYLE_DEFAULT_BUTTON = 1;        // that kind for the default push button
+inline constexpr std::uint32_t STYLE_MAXIMIZE_BOX = 0x10000;  // a top-level window's maximise box
+inline constexpr std::uint32_t STYLE_PASSWORD_EDIT = 0x20;    // an edit control that masks its text
+inline constexpr std::uint32_t STYLE_BUTTON_KIND_MASK = 0xF;  // the kind of a button control
+inline constexpr std::uint32_t STYLE_DEFAULT_BUTTON = 1;      // that kind for the default push button
 // Messages:
 inline constexpr unsigned MESSAGE_SET_TEXT = 0x0C;
 inline constexpr unsigned MESSAGE_GET_TEXT_LENGTH = 0x0E;
@@ -51,8 +51,7 @@ class Desktop {
                                       std::intptr_t lparam = 0) = 0;
   // MESSAGE_SET_TEXT through send_message's limits; the result is ignored.
   virtual void set_window_text(WindowHandle h, const QString& text) = 0;
-  virtual bool post_message(WindowHandle h, unsigned msg, std::uintptr_t wparam = 0,
-                            std::intptr_t lparam = 0) = 0;
+  virtual bool post_message(WindowHandle h, unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0) = 0;
 
   virtual WindowHandle foreground_window() = 0;
   virtual ProcessId window_process_id(WindowHandle h) = 0;  // 0 for a window that is gone

@@ -18,10 +18,10 @@ class FileError : public std::runtime_error {
 };
 
 struct FileStat {
-  bool exists = false;    // a file, folder or anything else is there
-  bool is_file = false;   // a regular file (after following links)
+  bool exists = false;   // a file, folder or anything else is there
+  bool is_file = false;  // a regular file (after following links)
   qint64 size = 0;
-  qint64 mtime_ms = 0;    // modification time, milliseconds since the epoch
+  qint64 mtime_ms = 0;  // modification time, milliseconds since the epoch
 };
 
 // An exclusive lock shared by every process that locks the same lock file; released when

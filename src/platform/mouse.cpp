@@ -9,9 +9,7 @@ MouseButtons*& current() {
 }
 }  // namespace
 
-std::optional<bool> mouse_buttons_down() {
-  return current() ? current()->buttons_down() : system_mouse_buttons_down();
-}
+std::optional<bool> mouse_buttons_down() { return current() ? current()->buttons_down() : system_mouse_buttons_down(); }
 
 MouseButtons* replace_mouse_buttons(MouseButtons* mouse) {
   MouseButtons* before = current();

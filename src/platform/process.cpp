@@ -7,9 +7,9 @@
 namespace kelmarin::platform {
 
 QString windows_quote_argument(const QString& arg) {
-  const bool needs_quotes =
-      arg.isEmpty() || arg.contains(QLatin1Char(' ')) || arg.contains(QLatin1Char('\t')) ||
-      arg.contains(QLatin1Char('\n')) || arg.contains(QLatin1Char('\v')) || arg.contains(QLatin1Char('"'));
+  const bool needs_quotes = arg.isEmpty() || arg.contains(QLatin1Char(' ')) || arg.contains(QLatin1Char('\t')) ||
+                            arg.contains(QLatin1Char('\n')) || arg.contains(QLatin1Char('\v')) ||
+                            arg.contains(QLatin1Char('"'));
   if (!needs_quotes) return arg;
   QString out(QLatin1Char('"'));
   qsizetype backslashes = 0;

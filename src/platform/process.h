@@ -13,7 +13,7 @@ struct ProcessResult {
   int exit_code = -1;      // valid when started and not timed out
   QByteArray std_out;
   QByteArray std_err;
-  QString error;           // why it could not be started or run; never holds the arguments
+  QString error;  // why it could not be started or run; never holds the arguments
 };
 
 // Runs `program` with `args`, each element one argument. `std_in`, when given, is written
@@ -21,8 +21,8 @@ struct ProcessResult {
 // Waits for the exit; after `timeout_ms` the process (that one only) is killed and
 // `timed_out` is set. Standard output and error are captured separately. No console
 // window opens on Windows. Blocking; callable on any thread.
-ProcessResult run_process(const QString& program, const QStringList& args,
-                          const std::optional<QByteArray>& std_in, int timeout_ms);
+ProcessResult run_process(const QString& program, const QStringList& args, const std::optional<QByteArray>& std_in,
+                          int timeout_ms);
 
 // Starts `program` in a normal window without waiting for it and without handing it any
 // of this process's handles. False when it could not be started; `error`, when given,

@@ -39,8 +39,7 @@ QString image_base_name(const QString& path);
 
 // Lower-case executable name of the window's process; empty when the process cannot be
 // read. Remembered per process in the cache.
-QString window_process_name(Desktop& desktop, WindowHandle h,
-                            ProcessNameCache& cache = ProcessNameCache::shared());
+QString window_process_name(Desktop& desktop, WindowHandle h, ProcessNameCache& cache = ProcessNameCache::shared());
 
 // The same for the window in front, without the cache; empty when there is none.
 QString foreground_process_name(Desktop& desktop);

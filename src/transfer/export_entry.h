@@ -44,8 +44,8 @@ struct ExportVpn {
   bool present = false;
   // True when any value, the password included, is non-empty.
   bool any_value() const {
-    return !client.isEmpty() || !url.isEmpty() || !user.isEmpty() || !group.isEmpty() ||
-           !notes.isEmpty() || !password.isEmpty();
+    return !client.isEmpty() || !url.isEmpty() || !user.isEmpty() || !group.isEmpty() || !notes.isEmpty() ||
+           !password.isEmpty();
   }
   bool operator==(const ExportVpn&) const = default;
 };

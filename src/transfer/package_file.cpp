@@ -203,10 +203,8 @@ bool nesting_within(const QByteArray& text, int limit) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -380,7 +378,8 @@ ExportDocument& merge_secrets(ExportDocument& doc, const json& secrets) {
     ExportEntry& entry = doc.connections[*i];
     for_each_password(member(locked, "logins", json::value_t::object), entry.logins.size(),
                       [&](std::size_t j, QString pw) { entry.logins[j].password = std::move(pw); });
-    if (const json* vpn = member(locked, "vpn", json::value_t::string); vpn && !vpn->get_ref<const std::string&>().empty())
+    if (const json* vpn = member(locked, "vpn", json::value_t::string);
+        vpn && !vpn->get_ref<const std::string&>().empty())
       entry.vpn.password = QString::fromStdString(vpn->get_ref<const std::string&>());
     for_each_password(member(locked, "links", json::value_t::object), entry.links.size(),
                       [&](std::size_t k, QString pw) { entry.links[k].password = std::move(pw); });

@@ -59,8 +59,8 @@ void write_export(const QString& path, const ExportDocument& doc);
 // Reads and checks a package. Throws PackageError for a file that cannot be opened, for
 // text that is not UTF-8 JSON or nested more than PACKAGE_MAX_NESTING levels deep, and
 // with NOT_A_PACKAGE when the value is no object, its format is not exactly "kelmarin",
-// its connections are no array, or none of a non-empty connections array is an object. Members of other types read as empty, keeping every
-// connection, login and link at its position.
+// its connections are no array, or none of a non-empty connections array is an object. Members of other types read as
+// empty, keeping every connection, login and link at its position.
 ExportDocument read_export(const QString& path);
 // The same, on the bytes of a file.
 ExportDocument parse_export(const QByteArray& bytes);
@@ -69,6 +69,5 @@ ExportDocument parse_export(const QByteArray& bytes);
 // connection index its login, VPN and link passwords. Members that match nothing, and
 // members of another shape, are ignored.
 ExportDocument& merge_secrets(ExportDocument& doc, const nlohmann::ordered_json& secrets);
-
 
 }  // namespace kelmarin

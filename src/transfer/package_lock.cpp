@@ -180,8 +180,7 @@ json unlock_secrets(const json& block, const QString& passphrase, bool has_crypt
     // Everything cheap is checked before the derivation, so that a damaged or hostile
     // block costs no key derivation.
     QByteArray salt, nonce, sealed;
-    if (!text_member(block, "salt", salt) || !text_member(block, "nonce", nonce) ||
-        !text_member(block, "data", sealed))
+    if (!text_member(block, "salt", salt) || !text_member(block, "nonce", nonce) || !text_member(block, "data", sealed))
       throw LockedError(LOCK_WRONG);
     const auto n = cost_member(block, "n", SCRYPT_N);
     const auto r = cost_member(block, "r", SCRYPT_R);

@@ -37,8 +37,7 @@ inline constexpr std::uint64_t SCRYPT_MAX_WORK = 16 * SCRYPT_N * SCRYPT_R * SCRY
 // Raised by unlock_secrets only; the reason is also the message.
 class LockedError : public std::runtime_error {
  public:
-  explicit LockedError(const QString& reason)
-      : std::runtime_error(reason.toStdString()), reason_(reason) {}
+  explicit LockedError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
   const QString& reason() const { return reason_; }
 
  private:
@@ -73,20 +72,18 @@ bool scrypt_costs_acceptable(std::uint64_t n, std::uint64_t r, std::uint64_t p);
 
 namespace detail {
 // The primitives under the lock, exposed for known-answer tests.
-QByteArray scrypt_raw(const QByteArray& password, const QByteArray& salt, std::uint64_t n,
-                      std::uint32_t r, std::uint32_t p, int length);
+QByteArray scrypt_raw(const QByteArray& password, const QByteArray& salt, std::uint64_t n, std::uint32_t r,
+                      std::uint32_t p, int length);
 // Ciphertext followed by the 16-byte tag.
-QByteArray gcm_seal(const QByteArray& key, const QByteArray& nonce, const QByteArray& aad,
-                    const QByteArray& plaintext);
+QByteArray gcm_seal(const QByteArray& key, const QByteArray& nonce, const QByteArray& aad, const QByteArray& plaintext);
 // False when the tag does not match or the input cannot be opened.
-bool gcm_open(const QByteArray& key, const QByteArray& nonce, const QByteArray& aad,
-              const QByteArray& sealed, QByteArray& plaintext);
+bool gcm_open(const QByteArray& key, const QByteArray& nonce, const QByteArray& aad, const QByteArray& sealed,
+              QByteArray& plaintext);
 // Key derivations run so far in this process, so that tests can tell a block refused
 // before its derivation from one refused after it.
 std::uint64_t derivation_count();
 // unlock_secrets with the library's presence given by the caller.
-nlohmann::ordered_json unlock_secrets(const nlohmann::ordered_json& block, const QString& passphrase,
-                                      bool has_crypto);
+nlohmann::ordered_json unlock_secrets(const nlohmann::ordered_json& block, const QString& passphrase, bool has_crypto);
 }  // namespace detail
 
 }  // namespace kelmarin

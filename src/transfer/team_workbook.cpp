@@ -100,16 +100,14 @@ QString norm_header(const QString& text) {
 
 QString norm_header(const XlsxCell& cell) {
   switch (cell.kind) {
-    case XlsxCell::Kind::None:
-      return {};
+    case XlsxCell::Kind::None: return {};
     case XlsxCell::Kind::Bool:
       if (!cell.boolean) return {};
       break;
     case XlsxCell::Kind::Number:
       if (cell.number == 0) return {};
       break;
-    default:
-      break;
+    default: break;
   }
   return norm_header(cell.text);
 }

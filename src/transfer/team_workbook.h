@@ -19,8 +19,8 @@ inline constexpr bool HAS_XLSX = true;
 
 // The fields of a team row in column order (template columns A to P).
 inline const QStringList TEAM_FIELDS = {
-    "consultant", "sid",        "client",       "user",      "password",  "language", "vpn_client", "vpn_url",
-    "vpn_group",  "vpn_user",   "vpn_password", "vpn_notes", "fiori_url", "rdp_host", "rdp_user",   "rdp_password"};
+    "consultant", "sid",      "client",       "user",      "password",  "language", "vpn_client", "vpn_url",
+    "vpn_group",  "vpn_user", "vpn_password", "vpn_notes", "fiori_url", "rdp_host", "rdp_user",   "rdp_password"};
 // The only columns a workbook must have.
 inline const QStringList TEAM_REQUIRED = {"consultant", "sid"};
 

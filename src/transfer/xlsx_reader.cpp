@@ -66,8 +66,19 @@ class MarkupGuard {
 
  private:
   enum class State : std::uint8_t {
-    Text, Open, Bang, Comment, CData, Pi, EndTag,
-    TagName, TagSpace, AttrName, AfterName, ValueWait, Value,
+    Text,
+    Open,
+    Bang,
+    Comment,
+    CData,
+    Pi,
+    EndTag,
+    TagName,
+    TagSpace,
+    AttrName,
+    AfterName,
+    ValueWait,
+    Value,
   };
 
   static bool space(char32_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
@@ -233,9 +244,7 @@ class MarkupGuard {
       case State::Value:
         if (u == quote_) state_ = State::TagSpace;
         return;
-      default:
-        tag_space(u);
-        return;
+      default: tag_space(u); return;
     }
   }
 
@@ -274,8 +283,7 @@ class MarkupGuard {
     if (++attributes_ > limits_.max_attributes) return refuse("an element with too many attributes");
     const bool declaration = (name_length_ == 5 && std::memcmp(name_, "xmlns", 5) == 0) ||
                              (name_length_ >= 6 && std::memcmp(name_, "xmlns:", 6) == 0);
-    if (declaration && in_scope_ + ++declarations_ > limits_.max_namespaces)
-      refuse("too many namespace declarations");
+    if (declaration && in_scope_ + ++declarations_ > limits_.max_namespaces) refuse("too many namespace declarations");
   }
 
   // The declared encoding must be read in the units chosen from the first bytes, or the
@@ -351,8 +359,12 @@ class MarkupGuard {
 class PartDevice : public QIODevice {
  public:
   PartDevice(zip_file_t* file, const QString& name, const XlsxLimits& limits, Budget& budget)
-      : file_(file), name_(name), part_cap_(limits.max_part_bytes), total_cap_(limits.max_total_bytes),
-        budget_(budget), guard_(limits) {
+      : file_(file),
+        name_(name),
+        part_cap_(limits.max_part_bytes),
+        total_cap_(limits.max_total_bytes),
+        budget_(budget),
+        guard_(limits) {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   }
   ~PartDevice() override { zip_fclose(file_); }
@@ -519,9 +531,7 @@ std::map<QString, Relation> read_relations(Archive& zip, const QString& part) {
   return out;
 }
 
-bool type_is(const QString& type, const char* last) {
-  return type.endsWith(QLatin1Char('/') + QLatin1String(last));
-}
+bool type_is(const QString& type, const char* last) { return type.endsWith(QLatin1Char('/') + QLatin1String(last)); }
 
 // Text escapes of the format: "_xHHHH_" stands for one UTF-16 unit.
 QString unescape(const QString& s) {
@@ -643,8 +653,8 @@ XlsxCell number_cell(const QString& raw) {
   return cell;
 }
 
-XlsxCell make_cell(const QString& type, const QString& value, bool has_value, const QString& inline_text, bool has_inline,
-                   const std::vector<QString>& shared) {
+XlsxCell make_cell(const QString& type, const QString& value, bool has_value, const QString& inline_text,
+                   bool has_inline, const std::vector<QString>& shared) {
   XlsxCell cell;
   if (type == QLatin1String("inlineStr")) {
     if (!has_inline) return cell;
@@ -865,7 +875,8 @@ std::vector<XlsxRow> read_first_worksheet(const QString& path, const XlsxLimits&
   if (size <= 0) fail(QStringLiteral("not an XLSX workbook"));
   // Mapped rather than read, so that large archives cost no memory of their own.
   if (const uchar* mapped = file.map(0, size)) {
-    const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size));
+    const QByteArray view =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size));
     return read_first_worksheet_data(view, limits);
   }
   return read_first_worksheet_data(file.readAll(), limits);

@@ -13,7 +13,8 @@ using Json = nlohmann::ordered_json;
 
 TEST(ParseOrderedJson, BuildsWhatTheLibraryBuilds) {
   std::string big = "{";
-  for (int i = 0; i < 300; ++i) big += "\"k" + std::to_string(i % 250) + "\": [" + std::to_string(i) + ", {\"a\": 1, \"a\": 2}],";
+  for (int i = 0; i < 300; ++i)
+    big += "\"k" + std::to_string(i % 250) + "\": [" + std::to_string(i) + ", {\"a\": 1, \"a\": 2}],";
   big += "\"last\": null}";
   for (const std::string& text :
        {std::string(R"({"b": 1, "a": {"y": [1, 2.5, "x", true, null], "x": {}}, "b": 3})"), std::string("[]"),
@@ -27,10 +28,19 @@ TEST(ParseOrderedJson, BuildsWhatTheLibraryBuilds) {
 
 TEST(ParseOrderedJson, RejectsWhatTheLibraryRejects) {
   for (const std::string& text : {std::string("{"), std::string(R"({"a" 1})"), std::string("[1,]"), std::string(""),
-                                 std::string("\xff"), std::string("{} x")}) {
+                                  std::string("\xff"), std::string("{} x")}) {
     std::string want, got;
-    try { const Json j = Json::parse(text); (void)j; } catch (const Json::exception& e) { want = e.what(); }
-    try { (void)parse_ordered_json(text); } catch (const Json::exception& e) { got = e.what(); }
+    try {
+      const Json j = Json::parse(text);
+      (void)j;
+    } catch (const Json::exception& e) {
+      want = e.what();
+    }
+    try {
+      (void)parse_ordered_json(text);
+    } catch (const Json::exception& e) {
+      got = e.what();
+    }
     EXPECT_FALSE(want.empty()) << text;
     EXPECT_EQ(got, want) << text;
   }
@@ -64,17 +74,77 @@ namespace {
 TEST(ParseOrderedJson, EdgesOfNumbersTextAndLayoutReadAsTheLibraryReadsThem) {
   const std::string cases[] = {
       // numbers: signedness, range, forms the grammar refuses
-      "0", "-0", "-0.0", "7", "-7", "1.5e3", "1E-2", "2.5E+2", "18446744073709551615", "18446744073709551616",
-      "-9223372036854775808", "-9223372036854775809", "1e400", "-1e400", "1e-400", "4.9e-324", "0.1",
-      "123456789012345678901234567890", "01", "1.", ".5", "+1", "-", "1e", "1e+", "0x1", "--1", "1.5.2",
+      "0",
+      "-0",
+      "-0.0",
+      "7",
+      "-7",
+      "1.5e3",
+      "1E-2",
+      "2.5E+2",
+      "18446744073709551615",
+      "18446744073709551616",
+      "-9223372036854775808",
+      "-9223372036854775809",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "4.9e-324",
+      "0.1",
+      "123456789012345678901234567890",
+      "01",
+      "1.",
+      ".5",
+      "+1",
+      "-",
+      "1e",
+      "1e+",
+      "0x1",
+      "--1",
+      "1.5.2",
       // text: escapes, surrogate pairs, UTF-8, control characters
-      R"("\u0000")", R"("\ud83d\ude00")", R"("\ud83d")", R"("\ude00")", R"("\ud83dx")", R"("\ud83d\u0041")",
-      R"("\uDBFF\uDFFF")", R"("\u00e9\u00E9")", R"("\x")", R"("\u12")", R"("\u12g4")", R"("\/\b\f\n\r\t\"\\")",
-      "\"a\tb\"", "\"\xc3\xa9\"", "\"\xc3\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe0\x80\x80\"",
-      "\"\xf0\x9f\x98\x80\"", "\"\x7f\"", "\"unterminated", std::string("\"a\0b\"", 5),
+      R"("\u0000")",
+      R"("\ud83d\ude00")",
+      R"("\ud83d")",
+      R"("\ude00")",
+      R"("\ud83dx")",
+      R"("\ud83d\u0041")",
+      R"("\uDBFF\uDFFF")",
+      R"("\u00e9\u00E9")",
+      R"("\x")",
+      R"("\u12")",
+      R"("\u12g4")",
+      R"("\/\b\f\n\r\t\"\\")",
+      "\"a\tb\"",
+      "\"\xc3\xa9\"",
+      "\"\xc3\"",
+      "\"\xed\xa0\x80\"",
+      "\"\xf4\x90\x80\x80\"",
+      "\"\xe0\x80\x80\"",
+      "\"\xf0\x9f\x98\x80\"",
+      "\"\x7f\"",
+      "\"unterminated",
+      std::string("\"a\0b\"", 5),
       // layout and structure
-      " \t\r\n[ ]\n", "\f[]", "\xc2\xa0[]", "{} ", "[]x", "nul", "truex", "[true,false,null]", R"({"":0})",
-      R"({"a":1,"a":2})", R"({"a":1,})", "[1 2]", "[1,]", R"({"a" 1})", R"({1:2})", "{", "]", "", " ",
+      " \t\r\n[ ]\n",
+      "\f[]",
+      "\xc2\xa0[]",
+      "{} ",
+      "[]x",
+      "nul",
+      "truex",
+      "[true,false,null]",
+      R"({"":0})",
+      R"({"a":1,"a":2})",
+      R"({"a":1,})",
+      "[1 2]",
+      "[1,]",
+      R"({"a" 1})",
+      R"({1:2})",
+      "{",
+      "]",
+      "",
+      " ",
       R"({"a":{"b":[{"c":{}}]},"d":[[],[[]]]})",
   };
   for (const std::string& text : cases) EXPECT_TRUE(reads_like_the_library(text));
@@ -118,7 +188,8 @@ TEST(ParseOrderedJson, DamagedDocumentsReadAsTheLibraryReadsThem) {
 
 TEST(JsonText, CompactFormKeepsOrderAndCharacters) {
   const Json value = Json::parse(R"({"b": {"x": [1, true, null, {}], "e": []}, "a": "q\"\\\n\t\u0001/ü日\u007f"})");
-  EXPECT_EQ(json_text(value), "{\"b\": {\"x\": [1, true, null, {}], \"e\": []}, \"a\": \"q\\\"\\\\\\n\\t\\u0001/ü日\x7f\"}");
+  EXPECT_EQ(json_text(value),
+            "{\"b\": {\"x\": [1, true, null, {}], \"e\": []}, \"a\": \"q\\\"\\\\\\n\\t\\u0001/ü日\x7f\"}");
   EXPECT_EQ(json_text(Json::object()), "{}");
 }
 

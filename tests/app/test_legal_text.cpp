@@ -46,10 +46,8 @@ TEST_F(LegalTextTest, PicksTheUiLanguageThenEnglishAndNoticesOnce) {
   for (const Case& c : cases) {
     set_ui_language(QString::fromLatin1(c.lang));
     const QString text = legal_text(QString::fromLatin1(c.kind), folder_with(c.files));
-    if (c.expected.isEmpty())
-      EXPECT_EQ(text, T(QStringLiteral("legal_missing"))) << c.lang << " " << c.kind;
-    else
-      EXPECT_EQ(text, c.expected) << c.lang << " " << c.kind;
+    if (c.expected.isEmpty()) EXPECT_EQ(text, T(QStringLiteral("legal_missing"))) << c.lang << " " << c.kind;
+    else EXPECT_EQ(text, c.expected) << c.lang << " " << c.kind;
   }
 }
 

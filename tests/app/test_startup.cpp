@@ -22,8 +22,7 @@ TEST(DataFolder, RulesInOrder) {
       {std::nullopt, std::nullopt, "C:/Sys", "C:/Sys/Kelmarin"},
       {std::nullopt, std::nullopt, "", app},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(resolve_data_dir(c.env_data, c.env_local, c.system_local, app), c.want);
+  for (const auto& c : cases) EXPECT_EQ(resolve_data_dir(c.env_data, c.env_local, c.system_local, app), c.want);
 }
 
 TEST(DataFolder, LegacyCandidatesAndLandscape) {

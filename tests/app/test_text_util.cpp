@@ -12,7 +12,7 @@ TEST(TextUtil, StripUsesTheFixedWhiteSpaceSet) {
     QString in, want;
   } cases[] = {
       {"  a b \t\r\n", "a b"},
-      {QString(QChar(0x1F)) + "x" + QChar(0x1C), "x"},      // unit separators count
+      {QString(QChar(0x1F)) + "x" + QChar(0x1C), "x"},  // unit separators count
       {QString(QChar(0xA0)) + "x" + QChar(0x3000), "x"},
       {QString(QChar(0x2007)) + "x" + QChar(0x85), "x"},
       {QString(QChar(0x200B)) + "x", QString(QChar(0x200B)) + "x"},  // zero width space does not
@@ -27,14 +27,8 @@ TEST(TextUtil, StripUsesTheFixedWhiteSpaceSet) {
 
 TEST(TextUtil, SafeFilename) {
   const std::vector<std::pair<QString, QString>> cases = {
-      {"a/b:c", "a_b_c"},
-      {"a//b", "a_b"},
-      {" .. x .. ", "x"},
-      {". . .", "kelmarin"},
-      {"", "kelmarin"},
-      {"a\\*?\"<>|b", "a_b"},
-      {"\tCON\x01 ", "\tCON\x01"},
-      {"Müller – PRD", "Müller – PRD"},
+      {"a/b:c", "a_b_c"}, {"a//b", "a_b"},        {" .. x .. ", "x"},          {". . .", "kelmarin"},
+      {"", "kelmarin"},   {"a\\*?\"<>|b", "a_b"}, {"\tCON\x01 ", "\tCON\x01"}, {"Müller – PRD", "Müller – PRD"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(safe_filename(in), out) << in.toStdString();
 }

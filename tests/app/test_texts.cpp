@@ -60,8 +60,7 @@ TEST(Texts, LanguageDetectionAndSetting) {
   const QString system = detect_system_language();
   struct Case {
     QString setting, want;
-  } cases[] = {{"tr", "tr"}, {"en", "en"}, {"de", "de"}, {"fr", "en"}, {"TR", "en"},
-               {"", system}, {"system", system}};
+  } cases[] = {{"tr", "tr"}, {"en", "en"}, {"de", "de"}, {"fr", "en"}, {"TR", "en"}, {"", system}, {"system", system}};
   for (const auto& c : cases) {
     EXPECT_EQ(set_ui_language(c.setting), c.want) << c.setting.toStdString();
     EXPECT_EQ(LANG(), c.want);

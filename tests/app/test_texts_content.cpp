@@ -16,11 +16,12 @@ namespace {
 const QStringList kLangs = {"tr", "en", "de"};
 
 // The sixteen columns of the team workbook, in column order.
-const QStringList kTeamFields = {"consultant", "sid",        "client",       "user",      "password",  "language",
-                                 "vpn_client", "vpn_url",    "vpn_group",    "vpn_user",  "vpn_password",
-                                 "vpn_notes",  "fiori_url",  "rdp_host",     "rdp_user",  "rdp_password"};
+const QStringList kTeamFields = {"consultant", "sid",      "client",    "user",        "password",     "language",
+                                 "vpn_client", "vpn_url",  "vpn_group", "vpn_user",    "vpn_password", "vpn_notes",
+                                 "fiori_url",  "rdp_host", "rdp_user",  "rdp_password"};
 
-const QStringList kTourSteps = {"tour_list", "tour_search", "tour_login", "tour_status", "tour_commands", "tour_connect"};
+const QStringList kTourSteps = {"tour_list",   "tour_search",   "tour_login",
+                                "tour_status", "tour_commands", "tour_connect"};
 
 QStringList required_keys() {
   QStringList keys;
@@ -106,7 +107,8 @@ TEST(TextsContent, LayoutOfTextsIsKeptAcrossLanguages) {
   }
   // Status fragments that are appended to another text start with two blanks.
   for (const QString& lang : kLangs)
-    for (const QString key : {"st_warn", "st_waiting", "st_saved_vault", "st_vpn_pw_fail", "st_vpn_nokeyring", "st_snc_note"})
+    for (const QString key :
+         {"st_warn", "st_waiting", "st_saved_vault", "st_vpn_pw_fail", "st_vpn_nokeyring", "st_snc_note"})
       EXPECT_TRUE(text_table(lang).at(key).startsWith("  ") && !text_table(lang).at(key).startsWith("   "))
           << lang.toStdString() << " " << key.toStdString();
 }

@@ -91,23 +91,28 @@ TEST(ConfigStoreFormat, GoldenFileRoundTripsByteForByte) {
     login["client"] = "100";
     login["user"] = to_std(QStringLiteral("ŞÜKRÜ.GÖZ"));
     login["remember_pw"] = true;
-    const std::string notes =
-        "Zeile 1\nTab\tend \"quoted\" back\\slash\r\b\f\x01 del\x7f ls\xE2\x80\xA8 \xE2\x82\xAC";
-    store.update_profile("6a1f0c52-9d3e-4c1a-8f00-1b2c3d4e5f60",
-                         {{"name", "ERP Produktion"}, {"sid", "PRD"}, {"logins", Json::array({login})},
-                          {"default_login", "l-0a1b2c3d4e"}});
+    const std::string notes = "Zeile 1\nTab\tend \"quoted\" back\\slash\r\b\f\x01 del\x7f ls\xE2\x80\xA8 \xE2\x82\xAC";
+    store.update_profile("6a1f0c52-9d3e-4c1a-8f00-1b2c3d4e5f60", {{"name", "ERP Produktion"},
+                                                                  {"sid", "PRD"},
+                                                                  {"logins", Json::array({login})},
+                                                                  {"default_login", "l-0a1b2c3d4e"}});
     Json& p = store.update_profile("6a1f0c52-9d3e-4c1a-8f00-1b2c3d4e5f60");
-    p["vpn"] = {{"client", "FortiClient"}, {"url", "vpn.example.com"}, {"group", ""}, {"user", "jörg"},
-                {"notes", notes}};
+    p["vpn"] = {
+        {"client", "FortiClient"}, {"url", "vpn.example.com"}, {"group", ""}, {"user", "jörg"}, {"notes", notes}};
     p["links"] = Json::array();
     p["favorite"] = true;
     p["color"] = "green";
     store.update_profile("c-0123456789ab",
                          {{"name", "Test S4"}, {"sid", "S4T"}, {"logins", Json::array()}, {"default_login", ""}});
-    store.connections()["c-0123456789ab"] = {
-        {"name", "Test S4"}, {"folder", "Kunden / Müller AG"}, {"sid", "S4T"}, {"type", "MS"},
-        {"router", "/H/saprouter.example.com/S/3299"}, {"conn_string", ""}, {"host", "s4msg.example.com"},
-        {"port", "3601"}, {"group", "PUBLIC"}};
+    store.connections()["c-0123456789ab"] = {{"name", "Test S4"},
+                                             {"folder", "Kunden / Müller AG"},
+                                             {"sid", "S4T"},
+                                             {"type", "MS"},
+                                             {"router", "/H/saprouter.example.com/S/3299"},
+                                             {"conn_string", ""},
+                                             {"host", "s4msg.example.com"},
+                                             {"port", "3601"},
+                                             {"group", "PUBLIC"}};
     store.save();
   }
   EXPECT_EQ(test::read_file(path), expected);
@@ -129,13 +134,13 @@ TEST(ConfigStoreFormat, TextEscapes) {
       {"\x1f", "\"\\u001f\""},
       {std::string("\0\x1b", 2), "\"\\u0000\\u001b\""},
       {"\b\f\n\r\t\"\\/", "\"\\b\\f\\n\\r\\t\\\"\\\\/\""},
-      {"\x7f", "\"\x7f\""},                                 // DEL is no control character to JSON
+      {"\x7f", "\"\x7f\""},                                          // DEL is no control character to JSON
       {"\xE2\x80\xA8\xE2\x80\xA9", "\"\xE2\x80\xA8\xE2\x80\xA9\""},  // line separators stay
       {"\xF0\x9F\x98\x80 \xC3\xA9", "\"\xF0\x9F\x98\x80 \xC3\xA9\""},
-      {"a\xFFz", "\"a\xEF\xBF\xBDz\""},                     // not UTF-8
-      {"\xC0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},         // overlong
+      {"a\xFFz", "\"a\xEF\xBF\xBDz\""},                              // not UTF-8
+      {"\xC0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
-      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},         // cut short
+      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // cut short
   };
   for (const Case& c : cases) EXPECT_EQ(format_document(Json(c.in)), c.out) << c.out;
   EXPECT_EQ(format_document(Json::parse(R"({"a": [1, -2, 2.5, null, [], {}], "b": {"c": true}})")),
@@ -418,7 +423,8 @@ TEST(ConfigStoreInstances, NoReportedSaveIsLost) {
   }
   EXPECT_EQ(saved.size(), std::size_t(kProcs * kSaves));
   ConfigStore check(path);
-  for (const std::string& key : saved) EXPECT_TRUE(check.get_setting(QString::fromStdString(key), Json()).is_number()) << key;
+  for (const std::string& key : saved)
+    EXPECT_TRUE(check.get_setting(QString::fromStdString(key), Json()).is_number()) << key;
   EXPECT_TRUE(temp_files(QFileInfo(path).path()).isEmpty());
 }
 

@@ -16,7 +16,10 @@ namespace {
 // Warnings are UI texts: read them in English, and leave the language as it was.
 class LandscapeTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = LANG(); set_ui_language(QStringLiteral("en")); }
+  void SetUp() override {
+    saved_ = LANG();
+    set_ui_language(QStringLiteral("en"));
+  }
   void TearDown() override { set_ui_language(saved_); }
   QString saved_;
 };
@@ -45,8 +48,9 @@ QString landscape_samples_dir() { return test::shared_testdata_dir() + "/landsca
 void write(const QString& path, const QString& text) { test::write_file(path, text.toUtf8()); }
 
 QString service_file(const QString& uuid, const QString& includes) {
-  return QStringLiteral("<Landscape><Services><Service uuid=\"%1\" name=\"%1\" server=\"h:3200\"/></Services>"
-                        "<Includes>%2</Includes></Landscape>")
+  return QStringLiteral(
+             "<Landscape><Services><Service uuid=\"%1\" name=\"%1\" server=\"h:3200\"/></Services>"
+             "<Includes>%2</Includes></Landscape>")
       .arg(uuid, includes);
 }
 
@@ -130,8 +134,9 @@ TEST_F(LandscapeTest, IncludesNestAtMostFiveLevels) {
 
 TEST_F(LandscapeTest, DriveAndUncIncludesGoThroughThePathMap) {
   const QString dir = test::temp_dir();
-  write(dir + "/main.xml", service_file("m", "<Include url=\"C:\\x\\y.xml\"/><Include url=\"\\\\server\\share\\a.xml\"/>"
-                                             "<Include url=\"file://server/share/b%20c.xml\"/>"));
+  write(dir + "/main.xml", service_file("m",
+                                        "<Include url=\"C:\\x\\y.xml\"/><Include url=\"\\\\server\\share\\a.xml\"/>"
+                                        "<Include url=\"file://server/share/b%20c.xml\"/>"));
   write(dir + "/drive/x/y.xml", service_file("y", {}));
   write(dir + "/unc/share/a.xml", service_file("a", {}));
   write(dir + "/unc/share/b c.xml", service_file("b", {}));
@@ -142,9 +147,8 @@ TEST_F(LandscapeTest, DriveAndUncIncludesGoThroughThePathMap) {
     if (s.startsWith("//server/")) return dir + "/unc/" + s.mid(9);
     return s;
   };
-  const LandscapeRead r = parse_landscape("C:\\main.xml", [&](const QString& p) {
-    return p == "C:\\main.xml" ? dir + "/main.xml" : map(p);
-  });
+  const LandscapeRead r = parse_landscape(
+      "C:\\main.xml", [&](const QString& p) { return p == "C:\\main.xml" ? dir + "/main.xml" : map(p); });
   EXPECT_EQ(ids(r), (QStringList{"m", "y", "a", "b"}));
   EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('\n').toStdString();
 }
@@ -186,7 +190,8 @@ TEST_F(LandscapeTest, DocumentsThatDeclareEntitiesAreRefused) {
       {"external", "<!ENTITY ext SYSTEM \"file://" + dir + "/secret.txt\">]><Landscape><Service name=\"a&ext;b\"/>"},
       {"nested doubling", laughs + "]><Landscape><Service name=\"&l11;\"/>"},
       {"many references", "<!ENTITY e \"" + x4000 + "\">]><Landscape><Service name=\"" + refs + "\"/>"},
-      {"attribute default", "<!ENTITY e \"" + x4000 + "\"><!ATTLIST Service name CDATA \"" + refs + "\">]><Landscape><Service/>"},
+      {"attribute default",
+       "<!ENTITY e \"" + x4000 + "\"><!ATTLIST Service name CDATA \"" + refs + "\">]><Landscape><Service/>"},
   };
   for (const auto& [what, body] : docs) {
     write(dir + "/doc.xml", head + body + "</Landscape>");
@@ -217,8 +222,9 @@ TEST_F(LandscapeTest, DocumentsThatDeclareEntitiesAreRefused) {
   }
 
   // A document type without entities is read as usual.
-  write(dir + "/plain.xml", "<?xml version=\"1.0\"?><!DOCTYPE Landscape SYSTEM \"https://dtd.example/l.dtd\">"
-                            "<Landscape><Service uuid=\"u\" name=\"&amp;\"/></Landscape>");
+  write(dir + "/plain.xml",
+        "<?xml version=\"1.0\"?><!DOCTYPE Landscape SYSTEM \"https://dtd.example/l.dtd\">"
+        "<Landscape><Service uuid=\"u\" name=\"&amp;\"/></Landscape>");
   const LandscapeRead r = parse_landscape(dir + "/plain.xml");
   ASSERT_EQ(r.services.size(), 1);
   EXPECT_EQ(r.services[0].name, "&");
@@ -232,18 +238,28 @@ TEST_F(LandscapeTest, DeclaredCodePagesAreRead) {
     QByteArray name;  // as written in that code page
     QString expected;
   } cases[] = {
-      {"windows-1252", "M\xFCller \x80 Stra\xDF" "e", QString::fromUtf8("Müller € Straße")},
-      {"Windows-1250", "\xA3\xF3" "d\x9F", QString::fromUtf8("Łódź")},
+      {"windows-1252",
+       "M\xFCller \x80 Stra\xDF"
+       "e",
+       QString::fromUtf8("Müller € Straße")},
+      {"Windows-1250",
+       "\xA3\xF3"
+       "d\x9F",
+       QString::fromUtf8("Łódź")},
       {"windows-1251", "\xCC\xEE\xF1\xEA\xE2\xE0", QString::fromUtf8("Москва")},
-      {"windows-1254", "\xDE" "irket \xDD\xFE", QString::fromUtf8("Şirket İş")},
+      {"windows-1254",
+       "\xDE"
+       "irket \xDD\xFE",
+       QString::fromUtf8("Şirket İş")},
       {"ISO-8859-1", "\xA4 \xE9t\xE9", QString::fromUtf8("¤ été")},
       {"iso-8859-15", "\xA4 \xBD", QString::fromUtf8("€ œ")},
   };
   for (const Case& c : cases) {
     const QByteArray xml = "<?xml version=\"1.0\" encoding='" + QByteArray(c.encoding) +
-                           "'?>\r\n<Landscape><Workspaces><Workspace name=\"" + c.name + "\"><Item serviceid=\"u\"/>"
-                           "</Workspace></Workspaces><Services><Service uuid=\"u\" name=\"" + c.name +
-                           "\" systemid=\"P1\" server=\"h:3200\"/></Services></Landscape>";
+                           "'?>\r\n<Landscape><Workspaces><Workspace name=\"" + c.name +
+                           "\"><Item serviceid=\"u\"/>"
+                           "</Workspace></Workspaces><Services><Service uuid=\"u\" name=\"" +
+                           c.name + "\" systemid=\"P1\" server=\"h:3200\"/></Services></Landscape>";
     test::write_file(dir + "/cp.xml", xml);
     try {
       const LandscapeRead r = parse_landscape(dir + "/cp.xml");
@@ -291,8 +307,9 @@ TEST_F(LandscapeTest, EveryRealLandscapeFileIsRead) {
   EXPECT_EQ(one.services[0].spec.instance, "00");
   EXPECT_EQ(one.folder_order, (QList<FolderPath>{{"Local"}}));
   EXPECT_EQ(one.folder_items.value({"Local"}), QStringList{"6bbfe21b-71f9-4247-9456-9589730678a1"});
-  EXPECT_EQ(one.warnings,
-            QStringList{"Include not found: C:\\Users\\user01\\AppData\\Roaming\\SAP\\Common\\SAPUILandscapeGlobal.xml"});
+  EXPECT_EQ(
+      one.warnings,
+      QStringList{"Include not found: C:\\Users\\user01\\AppData\\Roaming\\SAP\\Common\\SAPUILandscapeGlobal.xml"});
 
   // Only web services: no connection, the workspace stays, no unfiled folder.
   const LandscapeRead& fiori = reads["L7-nwbc-fiori-only.xml"];

@@ -21,8 +21,8 @@ TEST(LandscapePaths, WindowsPathRules) {
   for (const Case& c : std::initializer_list<Case>{
            {"C:\\land", "sub/a.xml", "C:\\land\\sub\\a.xml"},
            {"C:\\land\\", "a.xml", "C:\\land\\a.xml"},
-           {"C:\\land", "\\top.xml", "C:\\top.xml"},      // rooted: keeps the drive
-           {"C:\\land", "D:\\b.xml", "D:\\b.xml"},        // another drive replaces the base
+           {"C:\\land", "\\top.xml", "C:\\top.xml"},        // rooted: keeps the drive
+           {"C:\\land", "D:\\b.xml", "D:\\b.xml"},          // another drive replaces the base
            {"C:\\land", "c:rel.xml", "c:\\land\\rel.xml"},  // the same drive, relative
            {"\\\\srv\\share", "a.xml", "\\\\srv\\share\\a.xml"},
            {"\\\\srv\\share\\dir", "..\\a.xml", "\\\\srv\\share\\dir\\..\\a.xml"},

@@ -41,8 +41,8 @@ void seed(FakeCredentialStore& s) {
   s.put({"Kelmarin", pw_key(CID, "l-ffffffffff"), "keep"});
 }
 
-const QStringList UNTOUCHED_AFTER_PURGE = {
-    "Kelmarin", "QAS|QAS|l-0000000000@Kelmarin", "TERMSRV/other.kelmarin-purge.test"};
+const QStringList UNTOUCHED_AFTER_PURGE = {"Kelmarin", "QAS|QAS|l-0000000000@Kelmarin",
+                                           "TERMSRV/other.kelmarin-purge.test"};
 
 }  // namespace
 

@@ -27,8 +27,8 @@ TEST(Records, IdsHaveTheirForms) {
   EXPECT_NE(a["id"], b["id"]);
   std::vector<std::string> keys;
   for (auto it = a.begin(); it != a.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "client", "user", "language", "remember_pw", "pw_mode",
-                                            "last_connected"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id", "client", "user", "language", "remember_pw", "pw_mode", "last_connected"}));
   EXPECT_EQ(a["language"], "TR");
   EXPECT_EQ(b["language"], "EN");
   EXPECT_EQ(a["remember_pw"], false);
@@ -54,7 +54,9 @@ TEST(Records, FolderPaths) {
   EXPECT_EQ(split_folder(QStringLiteral("SAP/ ERP /Prod")), (QStringList{"SAP", "ERP", "Prod"}));
   EXPECT_EQ(split_folder(QStringLiteral("A//B/")), (QStringList{"A", "B"}));
   // The white space of earlier versions: the unit separator of folder keys counts too.
-  EXPECT_EQ(split_folder(QStringLiteral("\x1f" "A\x1c/\tB\u00a0")), (QStringList{"A", "B"}));
+  EXPECT_EQ(split_folder(QStringLiteral("\x1f"
+                                        "A\x1c/\tB\u00a0")),
+            (QStringList{"A", "B"}));
   EXPECT_EQ(folder_label(no_folder_path()), QStringLiteral("Other"));
   EXPECT_EQ(folder_label({"SAP", "ERP"}), QStringLiteral("SAP / ERP"));
   EXPECT_EQ(folder_label({}), QString());
@@ -68,7 +70,7 @@ TEST(Records, LogonMethodReadsAsOneOfThree) {
   const struct {
     Json stored;
     const char* mode;
-  } cases[] = {{"auto", "auto"},    {"cmdline", "cmdline"}, {"manual", "manual"}, {"scripting", "auto"},
+  } cases[] = {{"auto", "auto"},   {"cmdline", "cmdline"}, {"manual", "manual"}, {"scripting", "auto"},
                {"MANUAL", "auto"}, {"", "auto"},           {3, "auto"},          {nullptr, "auto"}};
   for (const auto& c : cases)
     EXPECT_EQ(Login(Json{{"pw_mode", c.stored}}).pw_mode(), QString::fromLatin1(c.mode)) << c.stored.dump();

@@ -31,9 +31,8 @@ ServerSpec ms(const QString& host, const QString& port, const QString& group, co
 }  // namespace
 
 TEST(ServerSpec, FromLandscapeAttributes) {
-  const LandscapeMessageServers msgservers{{"ms-num", {"msg.example", "3601"}},
-                                           {"ms-name", {"msg.example", "sapmsPRD"}},
-                                           {"ms-empty", {"", ""}}};
+  const LandscapeMessageServers msgservers{
+      {"ms-num", {"msg.example", "3601"}}, {"ms-name", {"msg.example", "sapmsPRD"}}, {"ms-empty", {"", ""}}};
   const LandscapeRouters routers{{"r-slash", "/H/1.2.3.4/S/3299/H/"}, {"r-bare", "gw.example"}, {"r-empty", ""}};
   const QString route = "/H/1.2.3.4/S/3299/H/";
   struct Case {

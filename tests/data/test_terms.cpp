@@ -22,9 +22,11 @@ TEST(TermsTest, SettingOrRegistryMustBeTheVersionExactly) {
     std::optional<Json> value;  // nullopt: absent
     bool accepted;
   };
-  const Setting settings[] = {
-      {"text 1", Json("1"), true}, {"number 1", Json(1), true}, {"text 2", Json("2"), false},
-      {"true", Json(true), false}, {"absent", std::nullopt, false}};
+  const Setting settings[] = {{"text 1", Json("1"), true},
+                              {"number 1", Json(1), true},
+                              {"text 2", Json("2"), false},
+                              {"true", Json(true), false},
+                              {"absent", std::nullopt, false}};
   // As the registry read turns each value type into text: a string as it stands, a
   // DWORD or QWORD 1 as "1", a binary value as none.
   struct Registry {
@@ -32,9 +34,12 @@ TEST(TermsTest, SettingOrRegistryMustBeTheVersionExactly) {
     std::optional<QString> text;
     bool accepted;
   };
-  const Registry registry[] = {{"text 1", QStringLiteral("1"), true},   {"dword 1", QStringLiteral("1"), true},
-                               {"trailing blank", QStringLiteral("1 "), false}, {"leading zero", QStringLiteral("01"), false},
-                               {"text 2", QStringLiteral("2"), false},  {"binary", none, false},
+  const Registry registry[] = {{"text 1", QStringLiteral("1"), true},
+                               {"dword 1", QStringLiteral("1"), true},
+                               {"trailing blank", QStringLiteral("1 "), false},
+                               {"leading zero", QStringLiteral("01"), false},
+                               {"text 2", QStringLiteral("2"), false},
+                               {"binary", none, false},
                                {"no key", none, false}};
   for (const Setting& s : settings)
     for (const Registry& r : registry) {
@@ -56,8 +61,7 @@ TEST(TermsTest, WelcomeIsDueUntilDoneAndWhileTheTermsAreNotAccepted) {
   };
   const Case cases[] = {
       {std::nullopt, true, true, true},  // never completed: acceptance is not consulted
-      {Json(false), true, false, true},
-      {Json(true), true, false, false},
+      {Json(false), true, false, true}, {Json(true), true, false, false},
       {Json(true), false, true, false},  // accepted through the installer only
       {Json(true), false, false, true},  // the installer's value went away: terms again
   };
@@ -67,8 +71,8 @@ TEST(TermsTest, WelcomeIsDueUntilDoneAndWhileTheTermsAreNotAccepted) {
     if (c.setting_accepted) store.set_setting(QStringLiteral("eula_accepted"), Json(EULA_VERSION.toStdString()));
     FakeUserRegistry fake;
     if (c.registry_accepted) fake.set(EULA_REGISTRY_KEY, EULA_REGISTRY_VALUE, EULA_VERSION);
-    EXPECT_EQ(needs_welcome(store), c.due) << (c.done ? c.done->dump() : "absent") << " " << c.setting_accepted << " "
-                                           << c.registry_accepted;
+    EXPECT_EQ(needs_welcome(store), c.due)
+        << (c.done ? c.done->dump() : "absent") << " " << c.setting_accepted << " " << c.registry_accepted;
   }
 }
 

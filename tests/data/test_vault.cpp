@@ -248,10 +248,22 @@ TEST(Vault, ReadTellsFoundNoneAndFailureApart) {
     S want;
     QString secret;
   } cases[] = {
-      {"found", [](auto& f) { f.put({ACC + "@Kelmarin", ACC, "pw"}); }, S::Found, "pw"},
-      {"moved from the former name", [](auto& f) { f.put({ACC + "@Druvelkamp", ACC, "old"}); }, S::Found, "old"},
+      {"found",
+       [](auto& f) {
+         f.put({ACC + "@Kelmarin", ACC, "pw"});
+       },
+       S::Found, "pw"},
+      {"moved from the former name",
+       [](auto& f) {
+         f.put({ACC + "@Druvelkamp", ACC, "old"});
+       },
+       S::Found, "old"},
       {"none", [](auto&) {}, S::None, ""},
-      {"empty secret", [](auto& f) { f.put({ACC + "@Kelmarin", ACC, ""}); }, S::None, ""},
+      {"empty secret",
+       [](auto& f) {
+         f.put({ACC + "@Kelmarin", ACC, ""});
+       },
+       S::None, ""},
       {"no store", [](auto& f) { f.is_available = false; }, S::None, ""},
       {"current read fails",
        [](auto& f) {
@@ -260,7 +272,9 @@ TEST(Vault, ReadTellsFoundNoneAndFailureApart) {
        },
        S::Error, ""},
       {"former read fails",
-       [](auto& f) { f.fails = [](CredOp op, const QString& t) { return op == CredOp::Read && t.contains("Druvelkamp"); }; },
+       [](auto& f) {
+         f.fails = [](CredOp op, const QString& t) { return op == CredOp::Read && t.contains("Druvelkamp"); };
+       },
        S::Error, ""},
   };
   for (const Case& c : cases) {

@@ -51,8 +51,8 @@ TEST(DebugLog, BlocksOfTwoWorkersNeverMix) {
   }();
   auto worker = [&](const QString& sid) {
     for (int i = 0; i < 200; ++i)
-      append_log_block(path, format_watch_block(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), sid,
-                                                QStringLiteral("ok"), titles));
+      append_log_block(
+          path, format_watch_block(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), sid, QStringLiteral("ok"), titles));
   };
   std::thread a(worker, QStringLiteral("AAA"));
   std::thread b(worker, QStringLiteral("BBB"));

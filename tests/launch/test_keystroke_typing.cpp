@@ -43,9 +43,9 @@ TEST(KeystrokeTyping, RecordsSpellPasswordTabPasswordEnter) {
   const QString pw = QStringLiteral("aĞ") + QString::fromUcs4(U"\U0001D11E");
   FakeKeyboard kb;
   ASSERT_TRUE(type_new_password(pw, kb.foreground_check(), kb).ok);
-  const std::vector<KeyInput> spelled = {
-      {0, u'a', UNI}, {0, u'a', UNI | UP}, {0, 0x011E, UNI}, {0, 0x011E, UNI | UP},
-      {0, 0xD834, UNI}, {0, 0xD834, UNI | UP}, {0, 0xDD1E, UNI}, {0, 0xDD1E, UNI | UP}};
+  const std::vector<KeyInput> spelled = {{0, u'a', UNI},        {0, u'a', UNI | UP},  {0, 0x011E, UNI},
+                                         {0, 0x011E, UNI | UP}, {0, 0xD834, UNI},     {0, 0xD834, UNI | UP},
+                                         {0, 0xDD1E, UNI},      {0, 0xDD1E, UNI | UP}};
   std::vector<KeyInput> want = spelled;
   want.push_back({platform::KEY_TAB, 0, 0});
   want.push_back({platform::KEY_TAB, 0, UP});

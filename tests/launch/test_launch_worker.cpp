@@ -34,8 +34,12 @@ struct Scene {
   QStringList reports;
 
   WindowHandle add_logon(double at) {
-    const WindowHandle w = desk.add_window({.pid = sapshcut, .cls = "#32770", .text = "SAP GUI Logon - abc", .style = DIALOG,
-                                            .appear_at = at, .close_after_confirm = 0.5});
+    const WindowHandle w = desk.add_window({.pid = sapshcut,
+                                            .cls = "#32770",
+                                            .text = "SAP GUI Logon - abc",
+                                            .style = DIALOG,
+                                            .appear_at = at,
+                                            .close_after_confirm = 0.5});
     desk.add_window({.parent = w, .cls = "Edit", .style = CHILD | 0x80});
     desk.add_window({.parent = w, .cls = "Edit", .style = CHILD | 0x80 | STYLE_PASSWORD_EDIT});
     desk.add_window({.parent = w, .cls = "Button", .text = "OK", .style = CHILD | STYLE_DEFAULT_BUTTON});
@@ -61,7 +65,9 @@ struct Scene {
     LaunchReports r;
     r.started = [this](bool waiting) { reports << QStringLiteral("started %1").arg(waiting); };
     r.start_failed = [this](const QString& e, const QString& shown) { reports << "start_failed " + e + " | " + shown; };
-    r.filled = [this](bool ok, const QString& reason) { reports << QStringLiteral("filled %1 %2").arg(ok).arg(reason); };
+    r.filled = [this](bool ok, const QString& reason) {
+      reports << QStringLiteral("filled %1 %2").arg(ok).arg(reason);
+    };
     r.judged = [this](const QString& v) { reports << "judged " + v; };
     r.error = [this](const QString& e) { reports << "error " + e; };
     run_launch(j, env, r);

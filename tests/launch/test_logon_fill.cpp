@@ -93,8 +93,8 @@ TEST(LogonFill, DisabledDefaultButtonFallsBackToOkCommand) {
   ASSERT_TRUE(ok.enabled);
   // Replace the button by a disabled one; the fill then posts the OK command to the window.
   s.desk.close_window(l.ok);
-  s.desk.add_window({.parent = l.window, .cls = "Button", .text = "OK", .style = CHILD | STYLE_DEFAULT_BUTTON,
-                     .enabled = false});
+  s.desk.add_window(
+      {.parent = l.window, .cls = "Button", .text = "OK", .style = CHILD | STYLE_DEFAULT_BUTTON, .enabled = false});
   EXPECT_TRUE(s.fill(QString()).first);
   const auto to_window = s.sent_to(l.window);
   ASSERT_EQ(to_window.size(), 1u);
@@ -137,8 +137,8 @@ TEST(LogonFill, LogBlockListsCandidatesWithoutEditContents) {
   Scene s;
   const ProcessId sapgui = s.desk.add_process(QStringLiteral("C:\\SAP\\sapgui.exe"));
   // Names the system but has no password field: examined, listed with its controls.
-  const WindowHandle form = s.desk.add_window({.pid = sapgui, .cls = "SAP_FRONTEND_SESSION",
-                                               .text = "ABC: note", .style = 0x14CF0000});
+  const WindowHandle form =
+      s.desk.add_window({.pid = sapgui, .cls = "SAP_FRONTEND_SESSION", .text = "ABC: note", .style = 0x14CF0000});
   s.desk.add_window({.parent = form, .cls = "Static", .text = "Client's \"100\"\tnew", .style = CHILD});
   s.desk.add_window({.parent = form, .cls = "Static", .text = "", .style = CHILD});
   s.desk.add_window({.parent = form, .cls = "RichEdit20W", .text = "Geheim-42", .style = CHILD});
@@ -190,10 +190,8 @@ TEST(LogonFill, TitleAndSnapshotDecideWhichWindowsAreExamined) {
     bool in_before, filled;
   };
   const Case cases[] = {
-      {"ABC", "Logon abc (100)", false, true},
-      {"ABC", "SAP Logon XYZ", false, false},
-      {"ABC", "Anmeldung", false, false},
-      {"", "Anmeldung", false, true},
+      {"ABC", "Logon abc (100)", false, true}, {"ABC", "SAP Logon XYZ", false, false},
+      {"ABC", "Anmeldung", false, false},      {"", "Anmeldung", false, true},
       {"ABC", "SAP ABC", true, false},
   };
   for (const Case& c : cases) {
@@ -226,8 +224,8 @@ TEST(LogonFill, UserFieldRules) {
     Scene s;
     FakeWindow w{.pid = s.sapshcut, .cls = "#32770", .text = "SAP", .style = DIALOG, .close_after_confirm = 1.0};
     const WindowHandle win = s.desk.add_window(w);
-    const WindowHandle hidden = s.desk.add_window({.parent = win, .cls = "Edit", .style = 0x40000000 | STYLE_PASSWORD_EDIT,
-                                                   .visible = false});
+    const WindowHandle hidden =
+        s.desk.add_window({.parent = win, .cls = "Edit", .style = 0x40000000 | STYLE_PASSWORD_EDIT, .visible = false});
     const WindowHandle pw1 = s.desk.add_window({.parent = win, .cls = "Edit", .style = CHILD | STYLE_PASSWORD_EDIT});
     const WindowHandle pw2 = s.desk.add_window({.parent = win, .cls = "Edit", .style = CHILD | STYLE_PASSWORD_EDIT});
     EXPECT_TRUE(s.fill(QString()).first);
@@ -243,8 +241,8 @@ TEST(LogonFill, SlowFieldsDelayButDoNotStopTheFill) {
   s.desk.close_window(l.user);
   // A user field that never answers: its length query times out, counts as empty, and the
   // user name is sent (and times out) too.
-  const WindowHandle slow = s.desk.add_window({.parent = l.window, .cls = "Edit", .style = CHILD,
-                                               .answer = Answer::Slow});
+  const WindowHandle slow =
+      s.desk.add_window({.parent = l.window, .cls = "Edit", .style = CHILD, .answer = Answer::Slow});
   EXPECT_TRUE(s.fill(QString()).first);
   const auto to_slow = s.sent_to(slow);
   ASSERT_EQ(to_slow.size(), 2u);

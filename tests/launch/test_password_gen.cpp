@@ -23,8 +23,7 @@ TEST(PasswordGen, LengthFromNumberOrText) {
   const struct {
     const char* in;
     int want;
-  } texts[] = {{"", 15}, {"20", 20}, {" 12 ", 12}, {"+9", 9}, {"0", 8}, {"-3", 8},
-               {"99999999999999999999", 40}};
+  } texts[] = {{"", 15}, {"20", 20}, {" 12 ", 12}, {"+9", 9}, {"0", 8}, {"-3", 8}, {"99999999999999999999", 40}};
   for (const auto& c : texts) {
     EXPECT_EQ(password_length(QString::fromUtf8(c.in)), c.want) << c.in;
     EXPECT_EQ(generate_password(QString::fromUtf8(c.in)).size(), c.want) << c.in;

@@ -101,4 +101,3 @@ TEST(SapCommand, PasswordWithQuoteIsRefusedOnlyWhenPassed) {
     EXPECT_FALSE(ok.cmd.contains("-pw="));
   }
 }
-

@@ -13,8 +13,8 @@ struct SapCommandCase {
   SapCommandTarget conn;
   SapCommandLogon logon;
   QString cmd;
-  QString shown;        // empty: equal to cmd
-  QStringList args;     // what the program receives after its own name
+  QString shown;     // empty: equal to cmd
+  QStringList args;  // what the program receives after its own name
 };
 
 inline const QString kSapshcut = QStringLiteral("C:\\Program Files (x86)\\SAP\\FrontEnd\\SAPgui\\sapshcut.exe");
@@ -61,8 +61,12 @@ inline QList<SapCommandCase> sap_command_cases() {
       {"non-ASCII text passes unchanged",
        {QString::fromUtf8("ÜRT"), false, {}, QString::fromUtf8("Üretim çğış ß € 😀")},
        {"100", QString::fromUtf8("KULLANICI_İ"), "TR", "cmdline", QString::fromUtf8("şifre€")},
-       exe + QString::fromUtf8(R"( -system="ÜRT" -sysname="Üretim çğış ß € 😀" -client="100" -user="KULLANICI_İ" -language="TR" -pw="şifre€")"),
-       exe + QString::fromUtf8(R"( -system="ÜRT" -sysname="Üretim çğış ß € 😀" -client="100" -user="KULLANICI_İ" -language="TR" -pw="*****")"),
+       exe +
+           QString::fromUtf8(
+               R"( -system="ÜRT" -sysname="Üretim çğış ß € 😀" -client="100" -user="KULLANICI_İ" -language="TR" -pw="şifre€")"),
+       exe +
+           QString::fromUtf8(
+               R"( -system="ÜRT" -sysname="Üretim çğış ß € 😀" -client="100" -user="KULLANICI_İ" -language="TR" -pw="*****")"),
        {QString::fromUtf8("-system=ÜRT"), QString::fromUtf8("-sysname=Üretim çğış ß € 😀"), "-client=100",
         QString::fromUtf8("-user=KULLANICI_İ"), "-language=TR", QString::fromUtf8("-pw=şifre€")}},
       {"command-line logon with an empty password adds nothing",

@@ -26,10 +26,13 @@ struct Scene {
   ProcessId saplogon = desk.add_process(QStringLiteral("C:\\SAP\\FrontEnd\\SAPgui\\saplogon.exe"));
   ProcessId other = desk.add_process(QStringLiteral("C:\\Windows\\explorer.exe"));
 
-  WindowHandle add(const QString& title, std::uint32_t style, double at = 0, double until = 1e9,
-                   ProcessId pid = 0) {
-    return desk.add_window({.pid = pid ? pid : sapgui, .cls = "SAP_FRONTEND_SESSION", .text = title,
-                            .style = style, .appear_at = at, .close_at = until});
+  WindowHandle add(const QString& title, std::uint32_t style, double at = 0, double until = 1e9, ProcessId pid = 0) {
+    return desk.add_window({.pid = pid ? pid : sapgui,
+                            .cls = "SAP_FRONTEND_SESSION",
+                            .text = title,
+                            .style = style,
+                            .appear_at = at,
+                            .close_at = until});
   }
   QString watch(bool maximize, bool minimize_pad = true, double timeout = 25, const WindowSet& before = {}) {
     return watch_sap_windows(before, QStringLiteral("ABC"), maximize, timeout, minimize_pad,
@@ -58,20 +61,35 @@ TEST(WindowWatch, VerdictTable) {
     double ends_after, ends_before;
   };
   const Case cases[] = {
-      {"success without maximising ends with its poll", {{"ABC (1) 100 SAP Easy Access", MAIN, 1.2, 1e9}},
-       false, "ok", 1.4, 1.6},
-      {"success with maximising goes on past 8 s", {{"ABC (1) 100 SAP Easy Access", MAIN, 0.6, 1e9}},
-       true, "ok", 8.0, 8.6},
-      {"success after 8 s ends with its poll", {{"ABC (1) 100 SAP Easy Access", MAIN, 12.2, 1e9}},
-       true, "ok", 12.4, 12.6},
+      {"success without maximising ends with its poll",
+       {{"ABC (1) 100 SAP Easy Access", MAIN, 1.2, 1e9}},
+       false,
+       "ok",
+       1.4,
+       1.6},
+      {"success with maximising goes on past 8 s",
+       {{"ABC (1) 100 SAP Easy Access", MAIN, 0.6, 1e9}},
+       true,
+       "ok",
+       8.0,
+       8.6},
+      {"success after 8 s ends with its poll",
+       {{"ABC (1) 100 SAP Easy Access", MAIN, 12.2, 1e9}},
+       true,
+       "ok",
+       12.4,
+       12.6},
       {"logon screen open at the deadline", {{"SAP", POPUP, 0, 1e9}}, true, "fail", 25, 25.6},
       {"logon screen with a maximise box is no success", {{" sap ", MAIN, 0, 1e9}}, true, "fail", 25, 25.6},
       {"a popup seen once makes it undecided",
-       {{"SAP", POPUP, 0, 1e9}, {"Information", POPUP, 3, 4}}, true, "unknown", 25, 25.6},
+       {{"SAP", POPUP, 0, 1e9}, {"Information", POPUP, 3, 4}},
+       true,
+       "unknown",
+       25,
+       25.6},
       {"logon screen closed before the end", {{"SAP", POPUP, 0, 20}}, true, "unknown", 25, 25.6},
       {"untitled window is not judged", {{"", MAIN, 0, 1e9}}, true, "unknown", 25, 25.6},
-      {"other programs are ignored", {{"ABC (1) 100 SAP Easy Access", MAIN, 0, 1e9, true}}, true, "unknown", 25,
-       25.6},
+      {"other programs are ignored", {{"ABC (1) 100 SAP Easy Access", MAIN, 0, 1e9, true}}, true, "unknown", 25, 25.6},
       {"nothing at all", {}, true, "unknown", 25, 25.6},
   };
   for (const Case& c : cases) {
@@ -166,11 +184,17 @@ TEST(WindowWatch, ZeroTimeoutMakesNoPoll) {
 // answer takes the request when it answers again.
 TEST(WindowWatch, FrozenWindowsDoNotHoldTheWatch) {
   Scene s;
-  const WindowHandle pad = s.desk.add_window({.pid = s.saplogon, .cls = "SAP_FRONTEND_SESSION",
-                                              .text = "SAP Logon 800", .style = MAIN, .answer = Answer::Slow});
-  const WindowHandle main1 = s.desk.add_window({.pid = s.sapgui, .cls = "SAP_FRONTEND_SESSION",
-                                                .text = "ABC (1) 100 SAP Easy Access", .style = MAIN,
-                                                .appear_at = 0.4, .answer = Answer::Hung});
+  const WindowHandle pad = s.desk.add_window({.pid = s.saplogon,
+                                              .cls = "SAP_FRONTEND_SESSION",
+                                              .text = "SAP Logon 800",
+                                              .style = MAIN,
+                                              .answer = Answer::Slow});
+  const WindowHandle main1 = s.desk.add_window({.pid = s.sapgui,
+                                                .cls = "SAP_FRONTEND_SESSION",
+                                                .text = "ABC (1) 100 SAP Easy Access",
+                                                .style = MAIN,
+                                                .appear_at = 0.4,
+                                                .answer = Answer::Hung});
   s.desk.change_at(main1, 30, [](FakeWindow& w) { w.answer = Answer::Normal; });
   EXPECT_EQ(s.watch(true, true, 6), QStringLiteral("ok"));
   EXPECT_LT(s.clock.now(), 6.6);

@@ -12,8 +12,13 @@ using namespace kelmarin::platform::fake;
 
 TEST(SapWindows, LogonTitle) {
   const std::pair<QString, bool> cases[] = {
-      {"SAP", true}, {"  sap \t", true}, {QString(QChar(0x1F)) + "Sap", true},
-      {"SAP Easy Access", false}, {"SAP Logon 800", false}, {"", false}, {"SAPX", false},
+      {"SAP", true},
+      {"  sap \t", true},
+      {QString(QChar(0x1F)) + "Sap", true},
+      {"SAP Easy Access", false},
+      {"SAP Logon 800", false},
+      {"", false},
+      {"SAPX", false},
   };
   for (const auto& [title, logon] : cases) EXPECT_EQ(is_logon_title(title), logon) << title.toStdString();
 }

@@ -52,6 +52,7 @@ TEST(RdpFile, OnlyOnWindows) {
 }
 
 TEST(WebAddressOpener, RefusesEverySchemeButHttpAndHttps) {
-  for (const QString url : {"file:///C:/Windows/System32/calc.exe", "ms-settings:privacy", "javascript:x", "\\\\srv\\share", ""})
+  for (const QString url :
+       {"file:///C:/Windows/System32/calc.exe", "ms-settings:privacy", "javascript:x", "\\\\srv\\share", ""})
     EXPECT_THROW(open_web_address(url), std::invalid_argument) << url.toStdString();
 }

@@ -19,10 +19,10 @@ TEST(WindowsQuoting, ArgumentsRoundTripTheStandardRules) {
       {"a b", "\"a b\""},
       {"tab\there", "\"tab\there\""},
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"C:\\dir\\", "C:\\dir\\"},                   // no quotes needed: backslashes stay
-      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},       // doubled before the closing quote
-      {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},           // two backslashes + quote -> five + quote
-      {"a\\b c", "\"a\\b c\""},                     // backslashes elsewhere stay single
+      {"C:\\dir\\", "C:\\dir\\"},              // no quotes needed: backslashes stay
+      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},  // doubled before the closing quote
+      {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},      // two backslashes + quote -> five + quote
+      {"a\\b c", "\"a\\b c\""},                // backslashes elsewhere stay single
   };
   for (const auto& [arg, quoted] : cases)
     EXPECT_EQ(platform::windows_quote_argument(QString::fromLatin1(arg)), QString::fromLatin1(quoted)) << arg;
@@ -33,9 +33,15 @@ TEST(WindowsQuoting, ArgumentsRoundTripTheStandardRules) {
 TEST(RunProcess, ChildReceivesEveryArgumentIntact) {
   QString echo = test::test_tools_dir() + QStringLiteral("/kelmarin_echo");
   if (QFileInfo::exists(echo + QStringLiteral(".exe"))) echo += QStringLiteral(".exe");
-  const QStringList args{QStringLiteral("two words"), QString(), QStringLiteral("q\"uote"),
-                         QStringLiteral("trail\\"),   QStringLiteral("trail space\\"), QStringLiteral("\\\\\"x\\\\"),
-                         QStringLiteral("\t"),        QStringLiteral("ü € 日本"), QString()};
+  const QStringList args{QStringLiteral("two words"),
+                         QString(),
+                         QStringLiteral("q\"uote"),
+                         QStringLiteral("trail\\"),
+                         QStringLiteral("trail space\\"),
+                         QStringLiteral("\\\\\"x\\\\"),
+                         QStringLiteral("\t"),
+                         QStringLiteral("ü € 日本"),
+                         QString()};
   const platform::ProcessResult r = platform::run_process(echo, args, std::nullopt, 30000);
   ASSERT_TRUE(r.started) << r.error.toStdString();
   EXPECT_FALSE(r.timed_out);

@@ -24,7 +24,7 @@ TEST(ReachTarget, FirstHopWithHostAndPort) {
       {"/H/saprouter/H/sapsrv/S/3200", ReachTarget{"sapsrv", 3200}},
       {"/M/msgsrv/S/3601/G/PUBLIC", ReachTarget{"msgsrv", 3601}},
       {"x/H/ Sap.Srv /S/03200/G", ReachTarget{" Sap.Srv ", 3200}},  // not anchored, host as written
-      {"/M/msgsrv/S/http/G/PUBLIC", ReachTarget{"msgsrv", 80}},    // service name
+      {"/M/msgsrv/S/http/G/PUBLIC", ReachTarget{"msgsrv", 80}},     // service name
       {"/M/msgsrv/S/no-such-service-kelmarin/G/PUBLIC", std::nullopt},
       {"/h/sapsrv/s/3200", std::nullopt},
       {"/H//S/3200", std::nullopt},  // application server without a host

@@ -105,7 +105,8 @@ TEST(VpnKind, ClassifiesClientNames) {
       {"Other", ""},
       {"", ""},
   };
-  for (const auto& [name, kind] : cases) EXPECT_EQ(vpn_kind(QString::fromUtf8(name)), QString::fromLatin1(kind)) << name;
+  for (const auto& [name, kind] : cases)
+    EXPECT_EQ(vpn_kind(QString::fromUtf8(name)), QString::fromLatin1(kind)) << name;
 }
 
 TEST(VpnHost, NetworkLocationOrTrimmedText) {
@@ -114,7 +115,7 @@ TEST(VpnHost, NetworkLocationOrTrimmedText) {
       {"https://user@vpn.example.com#frag", "user@vpn.example.com"},
       {"vpn.example.com/", "vpn.example.com"},
       {"//vpn.example.com//", "vpn.example.com"},
-      {"https:///path/", "https:///path"},  // empty network location: the text itself
+      {"https:///path/", "https:///path"},                     // empty network location: the text itself
       {"1http://vpn.example.com", "1http://vpn.example.com"},  // not a scheme
       {"://vpn.example.com", "://vpn.example.com"},
       {"", ""},
@@ -126,7 +127,10 @@ TEST(VpnOutputTail, LastThreeLinesMasked) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {"one\ntwo\nthree\nfour\nfive\n\n\n", "", "three four five"},
       {"  a  \r\n\r\n  b\r\n", "", "a  b"},
-      {"x\x0b" "y\x1c" "z\xe2\x80\xa8w", "", "y z w"},  // every kind of line break
+      {"x\x0b"
+       "y\x1c"
+       "z\xe2\x80\xa8w",
+       "", "y z w"},  // every kind of line break
       {"\n\n", "", ""},
       {"pw=s3cret\nagain s3cret s3cret", "s3cret", "pw=***** again ***** *****"},
       {"Secret stays", "secret", "Secret stays"},  // case-sensitive
@@ -223,9 +227,14 @@ TEST_F(VpnClients, IvantiAddressAndRealm) {
     QStringList args;
   };
   const Case cases[] = {
-      {QStringLiteral("  https://vpn.example.com/ra  "), QStringLiteral("Staff"), 0,
+      {QStringLiteral("  https://vpn.example.com/ra  "),
+       QStringLiteral("Staff"),
+       0,
        {"-url", "  https://vpn.example.com/ra  ", "-u", "carol", "-p", "pw", "-r", "Staff"}},
-      {QStringLiteral(" vpn.example.com/ "), QString(), 0, {"-url", "https://vpn.example.com", "-u", "carol", "-p", "pw"}},
+      {QStringLiteral(" vpn.example.com/ "),
+       QString(),
+       0,
+       {"-url", "https://vpn.example.com", "-u", "carol", "-p", "pw"}},
       {QString(), QString(), 3, {"-url", "https://", "-u", "carol", "-p", "pw"}},
   };
   for (const Case& c : cases) {
@@ -270,7 +279,7 @@ TEST_F(VpnClients, ClientThatCannotStart) {
 
 TEST_F(VpnClients, OpensTheWindowProgram) {
   EXPECT_FALSE(vpn_open_gui(QStringLiteral("GlobalProtect")));  // not installed
-  EXPECT_FALSE(vpn_open_gui(QStringLiteral("OpenVPN")));         // no family
+  EXPECT_FALSE(vpn_open_gui(QStringLiteral("OpenVPN")));        // no family
   install(root1_, QStringLiteral("Palo Alto Networks/GlobalProtect/PanGPA.exe"));
   control({{"no_stdin", true}});
   ASSERT_TRUE(vpn_open_gui(QStringLiteral("GlobalProtect")));

@@ -8,7 +8,8 @@ TEST(FioriUrl, AddsClientAndLanguageAndReencodesTheQuery) {
   struct Case {
     QString typed, client, language, want;
   } cases[] = {
-      {"myhost:44300/sap/bc/ui2/flp", "100", "EN", "https://myhost:44300/sap/bc/ui2/flp?sap-client=100&sap-language=EN"},
+      {"myhost:44300/sap/bc/ui2/flp", "100", "EN",
+       "https://myhost:44300/sap/bc/ui2/flp?sap-client=100&sap-language=EN"},
       {"https://host", "100", "EN", "https://host/?sap-client=100&sap-language=EN"},
       {"https://host/flp#Shell-home", "100", "EN", "https://host/flp?sap-client=100&sap-language=EN#Shell-home"},
       {"https://host/flp?sap-client=200", "100", "EN", "https://host/flp?sap-client=200&sap-language=EN"},

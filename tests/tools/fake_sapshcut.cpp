@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
 
   const QStringList args{QStringLiteral("--title"), scenario.value(QStringLiteral("session_title")).toString(),
                          scenario.value(QStringLiteral("session_maximizable")).toBool(true)
-                             ? QStringLiteral("--maximizable") : QStringLiteral("--fixed"),
+                             ? QStringLiteral("--maximizable")
+                             : QStringLiteral("--fixed"),
                          QStringLiteral("--lifetime"), QString::number(lifetime)};
   return QProcess::startDetached(dir.filePath(QStringLiteral("sapgui.exe")), args) ? 0 : 4;
 }

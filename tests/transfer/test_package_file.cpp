@@ -72,7 +72,8 @@ QString read_error(const QByteArray& bytes) {
 TEST(PackageFile, ExportWithoutPassphraseMatchesTheGoldenFileAndHoldsNoPassword) {
   const ExportDocument built = build_export(sample_entries(), QStringLiteral("ACME / PRD"));
   EXPECT_EQ(built.app, APP_NAME + " " + APP_VERSION);
-  EXPECT_TRUE(QDateTime::fromString(built.created, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).isValid()) << built.created.toStdString();
+  EXPECT_TRUE(QDateTime::fromString(built.created, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).isValid())
+      << built.created.toStdString();
   EXPECT_TRUE(built.secrets.is_null());
 
   const ExportDocument doc = fixed_time(built);
@@ -98,7 +99,8 @@ TEST(PackageFile, PassphraseLocksEveryPasswordAtItsWrittenPosition) {
 
   const QByteArray bytes = export_bytes(doc, "\n");
   EXPECT_EQ(bytes.count("\"initial\": true"), 1);
-  for (const char* secret : {"geheim", "vpnpass", "only-pw", "lpw", "skipped-pw"}) EXPECT_FALSE(bytes.contains(secret)) << secret;
+  for (const char* secret : {"geheim", "vpnpass", "only-pw", "lpw", "skipped-pw"})
+    EXPECT_FALSE(bytes.contains(secret)) << secret;
   // Only the secrets member differs from the export without passphrase (and the mark).
   json clear = export_json(fixed_time(doc));
   clear["secrets"] = nullptr;
@@ -158,9 +160,9 @@ TEST(PackageFile, ReaderRefusals) {
   for (const auto& [bytes, error] : cases) EXPECT_EQ(read_error(bytes), error) << bytes.toStdString();
 
   // Not JSON, not UTF-8, or with a byte-order mark: the reader's own message.
-  for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF") + ok, QByteArray(R"({"format": "kelmarin", )"),
-                                  QByteArray(R"({"format": "kelmarin", "connections": [], "title": "\xff"})"),
-                                  QByteArray()}) {
+  for (const QByteArray& bytes :
+       {QByteArray("\xEF\xBB\xBF") + ok, QByteArray(R"({"format": "kelmarin", )"),
+        QByteArray(R"({"format": "kelmarin", "connections": [], "title": "\xff"})"), QByteArray()}) {
     const QString error = read_error(bytes);
     EXPECT_NE(error, "read") << bytes.toStdString();
     EXPECT_NE(error, not_ours) << bytes.toStdString();
@@ -221,7 +223,8 @@ TEST(PackageFile, OddMembersReadAsEmptyAndKeepTheirPositions) {
     merge_secrets(copy, json::parse(map));
     EXPECT_EQ(copy.connections, doc.connections) << map;
   }
-  merge_secrets(doc, json::parse(R"({"1": {"logins": {"1": "pw1", "0": "pw0"}}, "2": {"vpn": "v", "links": {"1": "k"}}})"));
+  merge_secrets(doc,
+                json::parse(R"({"1": {"logins": {"1": "pw1", "0": "pw0"}}, "2": {"vpn": "v", "links": {"1": "k"}}})"));
   EXPECT_EQ(doc.connections[1].logins[0].password, "pw0");
   EXPECT_EQ(doc.connections[1].logins[1].password, "pw1");
   EXPECT_EQ(doc.connections[2].vpn.password, "v");

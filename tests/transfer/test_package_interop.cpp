@@ -44,10 +44,12 @@ class PackageInterop : public ::testing::Test {
 };
 
 TEST_F(PackageInterop, PythonOpensOurBlockToTheExactText) {
-  const json map = json::parse(R"({"0": {"logins": {"0": "pä\"ss\\w\nö"}, "vpn": "ş"}, "1": {"links": {"2": "日本"}}})");
+  const json map =
+      json::parse(R"({"0": {"logins": {"0": "pä\"ss\\w\nö"}, "vpn": "ş"}, "1": {"links": {"2": "日本"}}})");
   const QByteArray plain =
       run("open-block", {{"block", lock_secrets(map, kPass)}, {"passphrase", kPass.toStdString()}});
-  EXPECT_EQ(plain.toStdString(), R"({"0": {"logins": {"0": "pä\"ss\\w\nö"}, "vpn": "ş"}, "1": {"links": {"2": "日本"}}})");
+  EXPECT_EQ(plain.toStdString(),
+            R"({"0": {"logins": {"0": "pä\"ss\\w\nö"}, "vpn": "ş"}, "1": {"links": {"2": "日本"}}})");
 }
 
 TEST_F(PackageInterop, PythonReadsOurPackageFile) {
@@ -59,14 +61,17 @@ TEST_F(PackageInterop, PythonReadsOurPackageFile) {
   const QString path = test::temp_dir() + "/interop.kelmarin";
   write_export(path, build_export({e, ExportEntry{}}, QStringLiteral("Başlık"), kPass));
 
-  const json answer = json::parse(run("open-package", {{"path", path.toStdString()}, {"passphrase", kPass.toStdString()}}).toStdString());
+  const json answer = json::parse(
+      run("open-package", {{"path", path.toStdString()}, {"passphrase", kPass.toStdString()}}).toStdString());
   EXPECT_EQ(answer["form_ok"], true);
-  EXPECT_EQ(json_text(answer["secrets"]), R"({"0": {"logins": {"0": "şifre1"}, "vpn": "vpn ü", "links": {"0": "link pw"}}})");
+  EXPECT_EQ(json_text(answer["secrets"]),
+            R"({"0": {"logins": {"0": "şifre1"}, "vpn": "vpn ü", "links": {"0": "link pw"}}})");
 }
 
 TEST_F(PackageInterop, WeOpenPythonsBlock) {
   const json value = json::parse(R"({"3": {"vpn": "Grüße", "logins": {"1": "x y"}}})");
-  const json block = json::parse(run("make-block", {{"value", value}, {"passphrase", kPass.toStdString()}}).toStdString());
+  const json block =
+      json::parse(run("make-block", {{"value", value}, {"passphrase", kPass.toStdString()}}).toStdString());
   EXPECT_EQ(json_text(unlock_secrets(block, kPass)), json_text(value));
   EXPECT_THROW(unlock_secrets(block, kPass.trimmed()), LockedError);
 }

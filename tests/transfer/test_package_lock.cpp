@@ -73,13 +73,13 @@ TEST(PackageLockPrimitives, AesGcmMatchesPublishedVectorWithAssociatedData) {
   const QByteArray key = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
   const QByteArray iv = hex("cafebabefacedbaddecaf888");
   const QByteArray aad = hex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
-  const QByteArray plain = hex(
-      "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525"
-      "b16aedf5aa0de657ba637b39");
-  const QByteArray sealed = hex(
-      "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838"
-      "c5f61e6393ba7a0abcc9f662"
-      "76fc6ece0f4e1768cddf8853bb2d551b");
+  const QByteArray plain =
+      hex("d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525"
+          "b16aedf5aa0de657ba637b39");
+  const QByteArray sealed =
+      hex("522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838"
+          "c5f61e6393ba7a0abcc9f662"
+          "76fc6ece0f4e1768cddf8853bb2d551b");
   EXPECT_EQ(detail::gcm_seal(key, iv, aad, plain).toHex(), sealed.toHex());
 
   QByteArray opened;
@@ -135,10 +135,14 @@ TEST(PackageLock, EverythingThatDoesNotMatchIsWrong) {
   numeric_salt["salt"] = 17;
 
   const std::vector<std::pair<const char*, json>> blocks = {
-      {"salt byte", flipped("salt", 3)},   {"nonce byte", flipped("nonce", 5)},
-      {"data byte", flipped("data", 20)},  {"tag byte", flipped("data", 0)},
-      {"no salt", no_salt},                {"nonce not base64", bad_text},
-      {"salt a number", numeric_salt},     {"not an object", json::array({1, 2})},
+      {"salt byte", flipped("salt", 3)},
+      {"nonce byte", flipped("nonce", 5)},
+      {"data byte", flipped("data", 20)},
+      {"tag byte", flipped("data", 0)},
+      {"no salt", no_salt},
+      {"nonce not base64", bad_text},
+      {"salt a number", numeric_salt},
+      {"not an object", json::array({1, 2})},
       {"null", json()},
   };
   for (const auto& [what, block] : blocks) EXPECT_EQ(reason_of(block, kPass), LOCK_WRONG) << what;
@@ -164,16 +168,28 @@ TEST(PackageLock, CostsOutsideTheAcceptedRangeAreRefused) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {32768, 8, 1, true},       {2, 1, 1, true},          {std::uint64_t{1} << 20, 1, 1, true},
-      {std::uint64_t{1} << 19, 4, 1, true},                {1, 1, 1, false},
-      {0, 8, 1, false},          {32767, 8, 1, false},     {std::uint64_t{1} << 21, 1, 1, false},
-      {std::uint64_t{1} << 20, 4, 1, false} /* 512 MiB */, {32768, 0, 1, false},
-      {32768, 33, 1, false},     {32768, 8, 0, false},     {32768, 8, 17, false},
+      {32768, 8, 1, true},
+      {2, 1, 1, true},
+      {std::uint64_t{1} << 20, 1, 1, true},
+      {std::uint64_t{1} << 19, 4, 1, true},
+      {1, 1, 1, false},
+      {0, 8, 1, false},
+      {32767, 8, 1, false},
+      {std::uint64_t{1} << 21, 1, 1, false},
+      {std::uint64_t{1} << 20, 4, 1, false} /* 512 MiB */,
+      {32768, 0, 1, false},
+      {32768, 33, 1, false},
+      {32768, 8, 0, false},
+      {32768, 8, 17, false},
       // Work N*r*p up to 16 times the written cost, whatever the memory.
-      {32768, 8, 16, true},      {16384, 16, 16, true},    {32768, 16, 16, false},
-      {std::uint64_t{1} << 20, 2, 16, false},              {std::uint64_t{1} << 20, 8, 1, false},
+      {32768, 8, 16, true},
+      {16384, 16, 16, true},
+      {32768, 16, 16, false},
+      {std::uint64_t{1} << 20, 2, 16, false},
+      {std::uint64_t{1} << 20, 8, 1, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(scrypt_costs_acceptable(c.n, c.r, c.p), c.ok) << c.n << " " << c.r << " " << c.p;
+  for (const Case& c : cases)
+    EXPECT_EQ(scrypt_costs_acceptable(c.n, c.r, c.p), c.ok) << c.n << " " << c.r << " " << c.p;
 
   // Refused before any derivation: unchecked, the first would run for hours over a 128 MiB
   // buffer, the second would ask for 1 GiB and the third would take about 18 s per attempt
@@ -181,14 +197,8 @@ TEST(PackageLock, CostsOutsideTheAcceptedRangeAreRefused) {
   const json& sealed = sample_block();  // its own derivation comes first
   const std::uint64_t derived = detail::derivation_count();
   const std::vector<std::tuple<json, json, json>> hostile = {
-      {16384, 1, 1 << 20},
-      {1 << 20, 8, 1},
-      {1 << 20, 2, 16},
-      {std::uint64_t{1} << 40, 8, 1},
-      {-32768, 8, 1},
-      {32768.0, 8, 1},
-      {"32768", 8, 1},
-      {json(), 8, 1},
+      {16384, 1, 1 << 20}, {1 << 20, 8, 1}, {1 << 20, 2, 16}, {std::uint64_t{1} << 40, 8, 1},
+      {-32768, 8, 1},      {32768.0, 8, 1}, {"32768", 8, 1},  {json(), 8, 1},
       {true, 8, 1},
   };
   for (const auto& [n, r, p] : hostile) {

@@ -22,15 +22,18 @@ std::string render(const TeamPlans& plans) {
     for (const ExportEntry& e : plan.entries) {
       QStringList logins;
       for (const ExportLogin& l : e.logins)
-        logins << QString("%1/%2/%3/%4%5%6%7").arg(l.client, l.user, l.language, l.pw_mode, l.password.isEmpty() ? "" : "/pw=" + l.password,
-                                                    l.is_default ? "/D" : "", l.initial ? "/I" : "");
+        logins << QString("%1/%2/%3/%4%5%6%7")
+                      .arg(l.client, l.user, l.language, l.pw_mode, l.password.isEmpty() ? "" : "/pw=" + l.password,
+                           l.is_default ? "/D" : "", l.initial ? "/I" : "");
       QStringList links;
       for (const ExportLink& k : e.links)
         links << QString("%1|%2|%3|%4|%5").arg(k.type, k.name, k.url, k.user, k.password);
       out << QString("  %1 %2 [%3] %4 vpn=%5 links=%6")
                  .arg(e.sid, e.name, e.folder, logins.join(", "),
-                      e.vpn.any_value() ? QStringList{e.vpn.client, e.vpn.url, e.vpn.user, e.vpn.group, e.vpn.notes, e.vpn.password}.join('|')
-                                        : QString("-"),
+                      e.vpn.any_value()
+                          ? QStringList{e.vpn.client, e.vpn.url, e.vpn.user, e.vpn.group, e.vpn.notes, e.vpn.password}
+                                .join('|')
+                          : QString("-"),
                       links.join("; "));
     }
     for (const QString& w : plan.warnings) out << "  ! " + w;
@@ -41,7 +44,8 @@ std::string render(const TeamPlans& plans) {
 TEST(TeamPlan, WhereRowsGo) {
   set_ui_language("en");
   const std::map<QString, std::vector<TeamConnItem>> folder = {
-      {"PRD", {{"c1", "Prod A", "PRD", {"AS", "prd-a"}, "ACME / A"}, {"c2", "Prod B", "PRD", {"AS", "prd-b"}, "ACME / B"}}},
+      {"PRD",
+       {{"c1", "Prod A", "PRD", {"AS", "prd-a"}, "ACME / A"}, {"c2", "Prod B", "PRD", {"AS", "prd-b"}, "ACME / B"}}},
       {"QAS", {{"c3", "Quality", "QAS", {}, ""}}},
       {"EMP", {}},
   };
@@ -76,7 +80,8 @@ TEST(TeamPlan, WhereRowsGo) {
         row({{"consultant", "Bea"}, {"sid", "EMP"}})},
        "Ali:\n  QAS Quality [] //EN/auto/D vpn=- links=\n  ! DEV is not in this project folder and was skipped.\n"
        "ali:\n  QAS Quality [] /X/EN/auto/D vpn=- links=\n"
-       "Bea:\n  ! DEV is not in this project folder and was skipped.\n  ! EMP is not in this project folder and was skipped."},
+       "Bea:\n  ! DEV is not in this project folder and was skipped.\n  ! EMP is not in this project folder and was "
+       "skipped."},
       {"the consultant's first VPN row serves earlier rows; a row's own VPN wins; later rows change nothing",
        {row({{"consultant", "Cem"}, {"sid", "QAS"}}),
         row({{"consultant", "Cem"}, {"sid", "PRD"}, {"vpn_url", "own.vpn"}, {"vpn_password", "v1"}}),
@@ -87,16 +92,26 @@ TEST(TeamPlan, WhereRowsGo) {
        "  PRD Prod A [ACME / A] //EN/auto/D, //EN/auto vpn=|own.vpn||||v1 "
        "links=web||https://intranet||; fiori|FLP|https://flp||; rdp|Jump|jump.acme||\n"
        "Dag:\n  QAS Quality [] //EN/auto/D vpn=|||g|| links=\n"
-       "  PRD Prod A [ACME / A] //EN/auto/D vpn=Cisco||||| links=web||https://intranet||; fiori|FLP|https://flp||; rdp|Jump|jump.acme||"},
+       "  PRD Prod A [ACME / A] //EN/auto/D vpn=Cisco||||| links=web||https://intranet||; fiori|FLP|https://flp||; "
+       "rdp|Jump|jump.acme||"},
       {"a consultant's VPN row, even a later one, comes before the lead's saved VPN details",
-       {row({{"consultant", "Gul"}, {"sid", "PRD"}}), row({{"consultant", "Gul"}, {"sid", "QAS"}, {"vpn_user", "gul"}})},
+       {row({{"consultant", "Gul"}, {"sid", "PRD"}}),
+        row({{"consultant", "Gul"}, {"sid", "QAS"}, {"vpn_user", "gul"}})},
        "Gul:\n  PRD Prod A [ACME / A] //EN/auto/D vpn=||gul||| "
        "links=web||https://intranet||; fiori|FLP|https://flp||; rdp|Jump|jump.acme||\n"
        "  QAS Quality [] //EN/auto/D vpn=||gul||| links="},
       {"Fiori and RDP from rows: known addresses reuse the saved copy; later rows overwrite only with values",
-       {row({{"consultant", "Eda"}, {"sid", "PRD"}, {"fiori_url", " https://flp "}, {"rdp_host", "jump.acme"}, {"rdp_user", "eda"},
+       {row({{"consultant", "Eda"},
+             {"sid", "PRD"},
+             {"fiori_url", " https://flp "},
+             {"rdp_host", "jump.acme"},
+             {"rdp_user", "eda"},
              {"rdp_password", "r1"}}),
-        row({{"consultant", "Eda"}, {"sid", "PRD"}, {"fiori_url", "https://new"}, {"rdp_host", "jump.acme"}, {"rdp_password", "r2"}}),
+        row({{"consultant", "Eda"},
+             {"sid", "PRD"},
+             {"fiori_url", "https://new"},
+             {"rdp_host", "jump.acme"},
+             {"rdp_password", "r2"}}),
         row({{"consultant", "Eda"}, {"sid", "PRD"}, {"fiori_url", "https://new"}, {"rdp_host", "rdp2"}}),
         row({{"consultant", "Eda"}, {"sid", "QAS"}, {"rdp_host", "rdp3"}, {"rdp_user", "e"}})},
        "Eda:\n  PRD Prod A [ACME / A] //EN/auto/D, //EN/auto, //EN/auto vpn=FortiClient|vpn.acme||||savedpw "

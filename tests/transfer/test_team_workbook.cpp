@@ -88,8 +88,8 @@ TEST(TeamHeader, Normalisation) {
       {" Consultant * ", "consultant"},
       {"VPN   Address", "vpn address"},
       {QString::fromUtf8("VPN\u00a0\t Address\u3000"), "vpn address"},  // no-break and ideographic spaces
-      {QString::fromUtf8("DANIŞMAN"), QString::fromUtf8("danişman")},  // never the dotless ı
-      {QString::fromUtf8("İ"), QString::fromUtf8("i\u0307")},            // full mapping, as elsewhere
+      {QString::fromUtf8("DANIŞMAN"), QString::fromUtf8("danişman")},   // never the dotless ı
+      {QString::fromUtf8("İ"), QString::fromUtf8("i\u0307")},           // full mapping, as elsewhere
       {"**", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(norm_header(c.in), c.out) << c.in.toStdString();
@@ -112,7 +112,8 @@ TEST(TeamHeader, AliasTableCoversTheTranslatedTemplates) {
     }
   }
   for (const QString& field : TEAM_FIELDS) {
-    const auto it = std::find_if(TEAM_ALIASES().begin(), TEAM_ALIASES().end(), [&](const TeamAlias& a) { return a.field == field; });
+    const auto it = std::find_if(TEAM_ALIASES().begin(), TEAM_ALIASES().end(),
+                                 [&](const TeamAlias& a) { return a.field == field; });
     ASSERT_NE(it, TEAM_ALIASES().end());
     for (const char* lang : {"tr", "en", "de"}) {
       const QString header = norm_header(text_table(lang).at("tpl_" + field));
@@ -121,10 +122,11 @@ TEST(TeamHeader, AliasTableCoversTheTranslatedTemplates) {
     }
   }
   // The words the header texts use, checked directly in case the tables change.
-  for (const char* word : {"danışman", "kullanıcı", "şifre", "dil", "vpn istemcisi", "vpn adresi", "vpn grubu",
-                           "vpn kullanıcı", "vpn şifre", "vpn notları", "fiori adresi", "rdp sunucusu", "berater",
-                           "mandant", "benutzer", "kennwort", "sprache", "vpn-adresse", "vpn-gruppe", "vpn-benutzer",
-                           "vpn-kennwort", "vpn-notizen", "rdp-benutzer", "rdp-kennwort"})
+  for (const char* word :
+       {"danışman",   "kullanıcı",     "şifre",        "dil",         "vpn istemcisi", "vpn adresi",
+        "vpn grubu",  "vpn kullanıcı", "vpn şifre",    "vpn notları", "fiori adresi",  "rdp sunucusu",
+        "berater",    "mandant",       "benutzer",     "kennwort",    "sprache",       "vpn-adresse",
+        "vpn-gruppe", "vpn-benutzer",  "vpn-kennwort", "vpn-notizen", "rdp-benutzer",  "rdp-kennwort"})
     EXPECT_TRUE(seen.contains(QString::fromUtf8(word))) << word;
 }
 
@@ -138,14 +140,19 @@ TEST(TeamSheetRows, HeaderMatching) {
   } cases[] = {
       {"en", {danisman, "SID"}, {"consultant=v0 language= sid=V1"}},
       {"de", {danisman, "SID"}, {"consultant=v0 language= sid=V1"}},
-      {"en", {"Name", "System", "Notes", "RDP", "Launchpad", "Realm", "Jump server"},
+      {"en",
+       {"Name", "System", "Notes", "RDP", "Launchpad", "Realm", "Jump server"},
        {"consultant=v0 fiori_url=v4 language= rdp_host=v3 sid=V1 vpn_group=v5 vpn_notes=v2"}},
       {"en", {"Consultant *", " consultant", "CONSULTANT", "sid"}, {"consultant=v0 language= sid=V3"}},
       {"en", {"SID", "Consultant", "SID"}, {"consultant=v1 language= sid=V0"}},
       {"en", {"", "Consultant", "Anything", "SID", "Language"}, {"consultant=v1 language=V4 sid=V3"}},
       {"en", {"Consultant", "SID", "Fiori-URL", "RDP-Server"}, {"consultant=v0 language= sid=V1"}},
-      {"de", {"Consultant", "SID", "Fiori-URL", "RDP-Server"}, {"consultant=v0 fiori_url=v2 language= rdp_host=v3 sid=V1"}},
-      {"en", {QString::fromUtf8("DANIŞMAN"), "SID"}, {"!Required column not found: Consultant. Please use the Kelmarin template."}},
+      {"de",
+       {"Consultant", "SID", "Fiori-URL", "RDP-Server"},
+       {"consultant=v0 fiori_url=v2 language= rdp_host=v3 sid=V1"}},
+      {"en",
+       {QString::fromUtf8("DANIŞMAN"), "SID"},
+       {"!Required column not found: Consultant. Please use the Kelmarin template."}},
       {"en", {"Foo", "Bar"}, {"!Required column not found: Consultant, SID. Please use the Kelmarin template."}},
   };
   for (const auto& c : cases) {
@@ -172,13 +179,13 @@ TEST(TeamSheetRows, CellValueRules) {
   rows.push_back({text("Ali"), text("prd"), number(100.0), number(1.5), n.isNull() ? XlsxCell{} : text(n)});
   rows.push_back({text("Ali"), text("qas"), text("12A"), boolean(true)});
   rows.push_back({text("Ali"), text("qas"), number(1234), text("")});
-  rows.push_back(texts({"", "", "", ""}));                    // empty cells: skipped
-  rows.push_back({});                                          // no cells: skipped
-  rows.push_back(texts({"Bea", QString()}));                   // no SID: dropped
-  rows.push_back(texts({"   ", "PRD"}));                       // consultant of blanks: dropped
+  rows.push_back(texts({"", "", "", ""}));    // empty cells: skipped
+  rows.push_back({});                         // no cells: skipped
+  rows.push_back(texts({"Bea", QString()}));  // no SID: dropped
+  rows.push_back(texts({"   ", "PRD"}));      // consultant of blanks: dropped
   rows.push_back(texts({QString(), QString(), QString(), QString(), QString(), "note"}));  // only an ignored value
-  rows.push_back(texts({"Cem", "dev"}));                       // shorter than the header
-  rows.push_back({text("Cem"), text("dev"), text(QString::fromUtf8("٣"))});  // other digits pad too
+  rows.push_back(texts({"Cem", "dev"}));                                                   // shorter than the header
+  rows.push_back({text("Cem"), text("dev"), text(QString::fromUtf8("٣"))});                // other digits pad too
   const TeamSheet sheet = team_sheet_from_rows(rows);
   ASSERT_TRUE(sheet.errors.isEmpty());
   EXPECT_EQ(summary(sheet), lines({
@@ -205,7 +212,8 @@ TEST(TeamTemplate, WrittenPartsHoldStylesWidthsPaneAndInstructions) {
   EXPECT_TRUE(workbook.contains("<sheet name=\"Kelmarin\" sheetId=\"1\""));
   EXPECT_TRUE(workbook.contains("<sheet name=\"Instructions\" sheetId=\"2\""));
   const QString sheet = QString::fromUtf8(test::zip_member(path, "xl/worksheets/sheet1.xml"));
-  EXPECT_TRUE(sheet.contains(QRegularExpression("<pane ySplit=\"1\" topLeftCell=\"A2\"[^>]*state=\"frozen\"/>"))) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains(QRegularExpression("<pane ySplit=\"1\" topLeftCell=\"A2\"[^>]*state=\"frozen\"/>")))
+      << sheet.toStdString();
   QStringList widths;
   for (const auto& m : QRegularExpression("<col min=\"(\\d+)\" max=\"\\1\" width=\"([0-9.]+)\"").globalMatch(sheet))
     widths << QString::number(static_cast<int>(m.captured(2).toDouble()));
@@ -234,7 +242,8 @@ TEST(TeamTemplate, WrittenPartsHoldStylesWidthsPaneAndInstructions) {
   const QStringList info_lines = T("tpl_info").split('\n');
   ASSERT_EQ(info_lines.size(), 9);
   for (int i = 0; i < info_lines.size(); ++i)
-    if (!info_lines[i].isEmpty()) expected_lines << QString::number(i + 1) + "=" + info_lines[i].toHtmlEscaped().replace("&quot;", "\"");
+    if (!info_lines[i].isEmpty())
+      expected_lines << QString::number(i + 1) + "=" + info_lines[i].toHtmlEscaped().replace("&quot;", "\"");
   EXPECT_EQ(placed, expected_lines);
 
   // Read back by our reader: the header texts.
@@ -264,7 +273,8 @@ TEST(TeamTemplate, TranslatedTemplatesReadBackInEveryLanguage) {
       ASSERT_EQ(sheet.rows.size(), 1u) << written << "/" << reading;
       for (int i = 0; i < 16; ++i) {
         const QString& field = TEAM_FIELDS[i];
-        const bool lost = QString(written) == "de" && QString(reading) != "de" && (field == "fiori_url" || field == "rdp_host");
+        const bool lost =
+            QString(written) == "de" && QString(reading) != "de" && (field == "fiori_url" || field == "rdp_host");
         EXPECT_EQ(sheet.rows[0].count(field) == 0, lost) << written << "/" << reading << " " << field.toStdString();
         if (!lost && field != "sid" && field != "language" && field != "client") {
           EXPECT_EQ(team_value(sheet.rows[0], field), QString("v%1").arg(i));
@@ -290,15 +300,17 @@ TEST(TeamSheetFiles, WorkbooksByLibreOfficeAndByHand) {
   LangGuard en("en");
   // By hand: shared and inline strings, numbers, a cached formula, a sparse row.
   const QString built = QDir(test::temp_dir()).filePath("built.xlsx");
-  test::write_file(built, test::make_workbook(
-                              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                              "<c r=\"C1\" t=\"inlineStr\"><is><t>Client</t></is></c></row>"
-                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"str\"><f>LOWER(\"PRD\")</f><v>prd</v></c>"
-                              "<c r=\"C2\"><v>1</v></c></row>"
-                              "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>2</v></c><c r=\"B5\" t=\"s\"><v>1</v></c></row>",
-                              "<si><t>Consultant</t></si><si><t>SID</t></si><si><t>Ayşe</t></si>"));
+  test::write_file(
+      built,
+      test::make_workbook(
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"inlineStr\"><is><t>Client</t></is></c></row>"
+          "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"str\"><f>LOWER(\"PRD\")</f><v>prd</v></c>"
+          "<c r=\"C2\"><v>1</v></c></row>"
+          "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>2</v></c><c r=\"B5\" t=\"s\"><v>1</v></c></row>",
+          "<si><t>Consultant</t></si><si><t>SID</t></si><si><t>Ayşe</t></si>"));
   EXPECT_EQ(summary(read_team_sheet(built)), lines({QString::fromUtf8("client=001 consultant=Ayşe language= sid=PRD"),
-                                                          QString::fromUtf8("client= consultant=Ayşe language= sid=SID")}));
+                                                    QString::fromUtf8("client= consultant=Ayşe language= sid=SID")}));
 
   if (soffice().isEmpty()) GTEST_SKIP() << "soffice (LibreOffice) is not on PATH, or this is the Windows build";
   const QString csv = QDir(test::temp_dir()).filePath("team.csv");
@@ -310,9 +322,10 @@ TEST(TeamSheetFiles, WorkbooksByLibreOfficeAndByHand) {
                             .toUtf8());
   const QString xlsx = convert(csv, "xlsx", {"--infilter=CSV:44,34,76,1"});
   ASSERT_TRUE(QFile::exists(xlsx));
-  EXPECT_EQ(summary(read_team_sheet(xlsx)),
-            lines({QString::fromUtf8("client=001 consultant=Ayşe Yılmaz language=DE sid=PRD user=jdoe vpn_url=vpn.example"),
-                         "client=100 consultant=Ali language= sid=QAS user=ALI vpn_url="}));
+  EXPECT_EQ(
+      summary(read_team_sheet(xlsx)),
+      lines({QString::fromUtf8("client=001 consultant=Ayşe Yılmaz language=DE sid=PRD user=jdoe vpn_url=vpn.example"),
+             "client=100 consultant=Ali language= sid=QAS user=ALI vpn_url="}));
 }
 
 }  // namespace

@@ -80,11 +80,14 @@ TEST(XlsxLimits, PartsAndCellsOverTheCaps) {
 
 TEST(XlsxLimits, CellsFarRightOrFarDownCostOnlyThemselves) {
   // 200 rows with a note in the last column, XFD: 3.3 million cells if the gaps counted.
-  QByteArray sheet = "<row><c t=\"inlineStr\"><is><t>Consultant</t></is></c><c t=\"inlineStr\"><is><t>SID</t></is></c>"
-                     "<c r=\"XFD1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>";
+  QByteArray sheet =
+      "<row><c t=\"inlineStr\"><is><t>Consultant</t></is></c><c t=\"inlineStr\"><is><t>SID</t></is></c>"
+      "<c r=\"XFD1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>";
   for (int r = 2; r <= 200; ++r)
-    sheet += "<row><c t=\"inlineStr\"><is><t>C" + QByteArray::number(r) + "</t></is></c><c t=\"inlineStr\"><is><t>PRD</t></is></c>"
-             "<c r=\"XFD" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+    sheet += "<row><c t=\"inlineStr\"><is><t>C" + QByteArray::number(r) +
+             "</t></is></c><c t=\"inlineStr\"><is><t>PRD</t></is></c>"
+             "<c r=\"XFD" +
+             QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
   const QByteArray bytes = test::make_workbook(sheet);
   EXPECT_LT(bytes.size(), 10'000);
   const QString path = QDir(test::temp_dir()).filePath("far_right.xlsx");
@@ -119,10 +122,11 @@ TEST(XlsxLimits, CellsFarRightOrFarDownCostOnlyThemselves) {
 
 // A workbook whose sheet part is exactly the given bytes.
 QByteArray workbook_with_sheet(const QByteArray& sheet_part) {
-  test::ZipMembers parts = test::workbook_parts(
-      "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
-      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-      "Target=\"worksheets/sheet1.xml\"/>");
+  test::ZipMembers parts =
+      test::workbook_parts("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+                           "<Relationship Id=\"rId1\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                           "Target=\"worksheets/sheet1.xml\"/>");
   parts.push_back({"xl/worksheets/sheet1.xml", sheet_part});
   return test::make_zip(parts);
 }
@@ -155,7 +159,8 @@ TEST(XlsxLimits, ElementsTheParserWouldTakeMinutesForAreRefused) {
       {"65 attributes", sheet("", "<row><c r=\"A1\"" + attributes(64) + "><v>7</v></c></row>"),
        "an element with too many attributes"},
       // Declarations count while in scope: nested they add up, side by side they do not.
-      {"declarations nested", sheet(attributes(40, ns), "<row" + attributes(24, ns, 40) + ">" + "<c r=\"A1\"><v>7</v></c></row>"),
+      {"declarations nested",
+       sheet(attributes(40, ns), "<row" + attributes(24, ns, 40) + ">" + "<c r=\"A1\"><v>7</v></c></row>"),
        "too many namespace declarations"},
       {"declarations side by side",
        sheet(attributes(39, ns), "<row" + attributes(24, ns, 40) + "><c r=\"A1\"><v>7</v></c></row><row" +
@@ -164,17 +169,19 @@ TEST(XlsxLimits, ElementsTheParserWouldTakeMinutesForAreRefused) {
       // '>', '=' and whole tags inside quotes, comments, CDATA and instructions are no markup.
       {"markup in values, comments, CDATA and instructions",
        sheet(" x=\"a>b" + QByteArray(200, '=') + "\" y='\">'",
-             "<!-- <c" + attributes(100) + "> --><?pi" + attributes(100) + "?><row><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<c" +
-                 attributes(100) + ">]]></t></is></c></row>"),
+             "<!-- <c" + attributes(100) + "> --><?pi" + attributes(100) +
+                 "?><row><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<c" + attributes(100) + ">]]></t></is></c></row>"),
        nullptr},
       {"a document type declaration", "<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet " + main + "/>",
        "a document type declaration"},
       // Parsed in another encoding than the bytes' layout shows, the part would escape the check.
       {"UTF-7 declared", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-worksheet/+AD4-", "an unsupported encoding"},
-      {"UTF-16 declared on UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"utf-16\"?><worksheet/>", "an unsupported encoding"},
+      {"UTF-16 declared on UTF-8 bytes", "<?xml version=\"1.0\" encoding=\"utf-16\"?><worksheet/>",
+       "an unsupported encoding"},
   };
   for (const Case& c : cases) {
-    const QString expected = c.refusal ? "damaged part xl/worksheets/sheet1.xml: " + QString::fromLatin1(c.refusal) : "(read)";
+    const QString expected =
+        c.refusal ? "damaged part xl/worksheets/sheet1.xml: " + QString::fromLatin1(c.refusal) : "(read)";
     EXPECT_EQ(refusal(workbook_with_sheet(c.part), {}).toStdString(), expected.toStdString()) << c.what;
   }
 
@@ -197,7 +204,8 @@ TEST(XlsxLimits, ElementsTheParserWouldTakeMinutesForAreRefused) {
   const QByteArray long_value = "<row><c r=\"A1\" x=\"" + QByteArray(990, 'x') + "\"><v>7</v></c></row>";
   EXPECT_EQ(refusal(workbook_with_sheet(sheet("", long_value)), short_tags),
             "damaged part xl/worksheets/sheet1.xml: an overlong start tag");
-  const QByteArray long_text = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(5000, 'x') + "</t></is></c></row>";
+  const QByteArray long_text =
+      "<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(5000, 'x') + "</t></is></c></row>";
   EXPECT_EQ(refusal(workbook_with_sheet(sheet("", long_text)), short_tags), "(read)");
 }
 
@@ -211,14 +219,13 @@ struct BombState {
 zip_int64_t bomb_source(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
   auto* s = static_cast<BombState*>(user);
   switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      s->pos = 0;
-      return 0;
+    case ZIP_SOURCE_OPEN: s->pos = 0; return 0;
     case ZIP_SOURCE_READ: {
       const zip_uint64_t n = std::min<zip_uint64_t>(len, s->size - s->pos);
       auto* out = static_cast<char*>(data);
       zip_uint64_t i = 0;
-      for (; i < n && s->pos + i < static_cast<std::uint64_t>(s->head.size()); ++i) out[i] = s->head[static_cast<qsizetype>(s->pos + i)];
+      for (; i < n && s->pos + i < static_cast<std::uint64_t>(s->head.size()); ++i)
+        out[i] = s->head[static_cast<qsizetype>(s->pos + i)];
       // "<x/>" from here on, in phase with the start of the element run.
       static const char pattern[] = "<x/><x/><x/><x/>";
       while (i < n) {
@@ -230,8 +237,7 @@ zip_int64_t bomb_source(void* user, void* data, zip_uint64_t len, zip_source_cmd
       s->pos += n;
       return static_cast<zip_int64_t>(n);
     }
-    case ZIP_SOURCE_CLOSE:
-      return 0;
+    case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = static_cast<zip_stat_t*>(data);
       zip_stat_init(st);
@@ -239,15 +245,12 @@ zip_int64_t bomb_source(void* user, void* data, zip_uint64_t len, zip_source_cmd
       st->valid |= ZIP_STAT_SIZE;
       return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_ERROR:
-      return 0;
-    case ZIP_SOURCE_FREE:
-      return 0;
+    case ZIP_SOURCE_ERROR: return 0;
+    case ZIP_SOURCE_FREE: return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -267,10 +270,11 @@ long peak_kib(bool reset) {
 TEST(XlsxLimits, GigabyteSheetIsRefusedWithoutUnpackingIt) {
   const QString path = QDir(test::temp_dir()).filePath("bomb.xlsx");
   {
-    const test::ZipMembers parts = test::workbook_parts(
-        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-        "Target=\"worksheets/sheet1.xml\"/>");
+    const test::ZipMembers parts =
+        test::workbook_parts("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>",
+                             "<Relationship Id=\"rId1\" "
+                             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                             "Target=\"worksheets/sheet1.xml\"/>");
     int err = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_TRUE(z);

@@ -55,11 +55,13 @@ TEST(XlsxNumberText, IntegralWithoutFractionOthersShortest) {
 
 TEST(XlsxReader, ExcelMadeWorkbooks) {
   // Numbers of every size and sign (integers stay exact, others shortest).
-  EXPECT_EQ(column_a(read_first_worksheet(fixture("excel_types11.xlsx"))),
-            QStringList({"0", "1", "-1", "1.2", "-1.2", "120000000", "120000000000000000000", "1.2e-20",
-                         "-120000000000000000000", "-1.2e-20",
-                         "10000000000000000159028911097599180468360808563945281389781327557747838772170381060813469985856815104",
-                         "1e-100"}));
+  EXPECT_EQ(
+      column_a(read_first_worksheet(fixture("excel_types11.xlsx"))),
+      QStringList(
+          {"0", "1", "-1", "1.2", "-1.2", "120000000", "120000000000000000000", "1.2e-20", "-120000000000000000000",
+           "-1.2e-20",
+           "10000000000000000159028911097599180468360808563945281389781327557747838772170381060813469985856815104",
+           "1e-100"}));
   const auto bools = read_first_worksheet(fixture("excel_types02.xlsx"));
   ASSERT_EQ(bools.size(), 2u);
   EXPECT_EQ(bools[0][0].kind, Kind::Bool);
@@ -68,7 +70,8 @@ TEST(XlsxReader, ExcelMadeWorkbooks) {
   EXPECT_EQ(column_a(bools), QStringList({"True", "False"}));
 
   EXPECT_EQ(column_a(read_first_worksheet(fixture("excel_simple01.xlsx"))), QStringList({"Hello", "123"}));
-  EXPECT_EQ(column_a(read_first_worksheet(fixture("excel_rich_string01.xlsx"))), QStringList({"Foo", "Bar", "abcdefg"}));
+  EXPECT_EQ(column_a(read_first_worksheet(fixture("excel_rich_string01.xlsx"))),
+            QStringList({"Foo", "Bar", "abcdefg"}));
   EXPECT_EQ(column_a(read_first_worksheet(fixture("excel_data09.xlsx"))), QStringList({"AB"}));  // formula result
   const auto inl = read_first_worksheet(fixture("excel_optimize01.xlsx"));
   EXPECT_EQ(column_a(inl), QStringList({"Hello", "123"}));
@@ -88,7 +91,7 @@ TEST(XlsxReader, ExcelMadeWorkbooks) {
 TEST(XlsxReader, CellTypesAndPositions) {
   const QByteArray sheet =
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\"><is><t> in </t></is></c>"
-      "<c t=\"b\"><v>0</v></c></row>"  // no reference: the column after C
+      "<c t=\"b\"><v>0</v></c></row>"                          // no reference: the column after C
       "<row r=\"3\" spans=\"1:4\"><c r=\"B3\"><f>1/0</f></c>"  // formula without a saved value
       "<c r=\"C3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"D3\" s=\"2\"/></row>"
       "<row><c><v>4.0</v></c><c t=\"str\"><f>A4&amp;\"x\"</f><v>4x</v></c></row>";  // row 4
@@ -119,11 +122,19 @@ TEST(XlsxReader, FirstWorksheetInWorkbookOrder) {
   test::ZipMembers parts = test::workbook_parts(
       "<sheet name=\"Chart\" sheetId=\"3\" r:id=\"rId3\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
       "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>",
-      "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-      "<Relationship Id=\"rId2\" Type=\"" + rel + "worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
-      "<Relationship Id=\"rId3\" Type=\"" + rel + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>");
-  parts.push_back({"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>one</t></is></c></row></sheetData></worksheet>"});
-  parts.push_back({"xl/worksheets/sheet2.xml", "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>two</t></is></c></row></sheetData></worksheet>"});
+      "<Relationship Id=\"rId1\" Type=\"" + rel +
+          "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+          "<Relationship Id=\"rId2\" Type=\"" +
+          rel +
+          "worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+          "<Relationship Id=\"rId3\" Type=\"" +
+          rel + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>");
+  parts.push_back(
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>one</t></is></c></row></sheetData></worksheet>"});
+  parts.push_back(
+      {"xl/worksheets/sheet2.xml",
+       "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>two</t></is></c></row></sheetData></worksheet>"});
   parts.push_back({"xl/chartsheets/sheet1.xml", "<chartsheet/>"});
   EXPECT_EQ(column_a(read_first_worksheet_data(test::make_zip(parts))), QStringList({"two"}));
 
@@ -146,9 +157,13 @@ TEST(XlsxReader, RefusesWhatIsNoReadableWorkbook) {
       {"zip without workbook", test::make_zip({{"a.txt", "hello"}}), "not an XLSX workbook"},
       {"no worksheet", test::make_zip(charts_only), "no worksheet"},
       {"broken XML", test::make_workbook("<row><c><v>1</v></row>"), "damaged part xl/worksheets/sheet1.xml"},
-      {"DTD", test::make_zip({{"[Content_Types].xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><x/>"},
-                              {"xl/workbook.xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><workbook>&a;</workbook>"}}), "damaged part xl/workbook.xml"},
-      {"shared string out of range", test::make_workbook("<row><c t=\"s\"><v>5</v></c></row>", "<si><t>x</t></si>"), "damaged shared string"},
+      {"DTD",
+       test::make_zip(
+           {{"[Content_Types].xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><x/>"},
+            {"xl/workbook.xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><workbook>&a;</workbook>"}}),
+       "damaged part xl/workbook.xml"},
+      {"shared string out of range", test::make_workbook("<row><c t=\"s\"><v>5</v></c></row>", "<si><t>x</t></si>"),
+       "damaged shared string"},
       {"bad number", test::make_workbook("<row><c><v>12abc</v></c></row>"), "damaged number"},
       {"bad reference", test::make_workbook("<row><c r=\"XFE1\"><v>1</v></c></row>"), "damaged cell reference"},
       {"row beyond the sheet", test::make_workbook("<row r=\"1048577\"><c><v>1</v></c></row>"), "damaged row number"},

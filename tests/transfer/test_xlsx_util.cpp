@@ -35,13 +35,16 @@ QByteArray make_zip(const ZipMembers& members) {
 }
 
 ZipMembers workbook_parts(const QByteArray& sheets_xml, const QByteArray& rels_xml) {
-  const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  const QByteArray ns =
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
   return {
-      {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels",
        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "<Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
        "Target=\"xl/workbook.xml\"/></Relationships>"},
       {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + ns + "><sheets>" + sheets_xml + "</sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
@@ -57,8 +60,8 @@ QByteArray make_workbook(const QByteArray& sheet_data, const QByteArray& shared_
     rels += "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
   ZipMembers parts = workbook_parts("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>", rels);
   const QByteArray main = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-  parts.push_back({"xl/worksheets/sheet1.xml",
-                   "<?xml version=\"1.0\"?><worksheet " + main + "><sheetData>" + sheet_data + "</sheetData></worksheet>"});
+  parts.push_back({"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet " + main + "><sheetData>" +
+                                                   sheet_data + "</sheetData></worksheet>"});
   if (!shared_items.isEmpty())
     parts.push_back({"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst " + main + ">" + shared_items + "</sst>"});
   return make_zip(parts);
@@ -97,9 +100,11 @@ void set_declared_size(QByteArray& zip, const QByteArray& name, quint32 size) {
     return static_cast<quint16>(static_cast<uchar>(zip[at]) | (static_cast<uchar>(zip[at + 1]) << 8));
   };
   for (qsizetype i = 0; i + 46 < zip.size(); ++i) {
-    if (zip.mid(i, 4) == QByteArray("PK\x03\x04", 4) && u16(i + 26) == name.size() && zip.mid(i + 30, name.size()) == name)
+    if (zip.mid(i, 4) == QByteArray("PK\x03\x04", 4) && u16(i + 26) == name.size() &&
+        zip.mid(i + 30, name.size()) == name)
       put32(i + 22, size);
-    if (zip.mid(i, 4) == QByteArray("PK\x01\x02", 4) && u16(i + 28) == name.size() && zip.mid(i + 46, name.size()) == name)
+    if (zip.mid(i, 4) == QByteArray("PK\x01\x02", 4) && u16(i + 28) == name.size() &&
+        zip.mid(i + 46, name.size()) == name)
       put32(i + 24, size);
   }
 }

@@ -49,9 +49,7 @@ int FakeCredentialStore::count(CredOp op) const {
   return static_cast<int>(std::count_if(calls.begin(), calls.end(), [op](const CredCall& c) { return c.op == op; }));
 }
 
-ScopedFakeCredentials::ScopedFakeCredentials() : previous_(&credential_store()) {
-  use_credential_store(&store_);
-}
+ScopedFakeCredentials::ScopedFakeCredentials() : previous_(&credential_store()) { use_credential_store(&store_); }
 
 ScopedFakeCredentials::~ScopedFakeCredentials() {
   use_credential_store(previous_ == &system_credential_store() ? nullptr : previous_);

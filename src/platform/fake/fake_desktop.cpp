@@ -183,8 +183,7 @@ std::uintptr_t FakeDesktop::deliver(WindowHandle h, unsigned msg, std::uintptr_t
   const double t = clock_.now();
   const auto confirm = [&](WindowHandle top) {
     FakeWindow& tw = windows_.at(top);
-    if (tw.close_after_confirm && tw.close_at > t + *tw.close_after_confirm)
-      tw.close_at = t + *tw.close_after_confirm;
+    if (tw.close_after_confirm && tw.close_at > t + *tw.close_after_confirm) tw.close_at = t + *tw.close_after_confirm;
   };
   switch (msg) {
     case MESSAGE_GET_TEXT_LENGTH: return static_cast<std::uintptr_t>(w.text.size());
@@ -198,8 +197,7 @@ std::uintptr_t FakeDesktop::deliver(WindowHandle h, unsigned msg, std::uintptr_t
   }
 }
 
-std::uintptr_t FakeDesktop::send_message(WindowHandle h, unsigned msg, std::uintptr_t wparam,
-                                         std::intptr_t lparam) {
+std::uintptr_t FakeDesktop::send_message(WindowHandle h, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
   Answer answer = Answer::Normal;
   {
     const double t = clock_.now();

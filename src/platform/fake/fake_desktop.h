@@ -24,11 +24,11 @@ struct FakeWindow {
   WindowHandle parent = 0;  // 0: a top-level window
   ProcessId pid = 0;        // children take their top-level window's process when 0
   QString cls{};
-  QString text{};           // title of a top-level window, text of a control
+  QString text{};  // title of a top-level window, text of a control
   std::uint32_t style = 0;
   bool visible = true;
   bool enabled = true;
-  double appear_at = 0;     // virtual seconds
+  double appear_at = 0;  // virtual seconds
   double close_at = std::numeric_limits<double>::infinity();
   Answer answer = Answer::Normal;
   // Top-level windows: closes this long after its OK action (a click on an enabled button
@@ -75,8 +75,7 @@ class FakeDesktop final : public Desktop {
   bool is_window(WindowHandle h) override;
   bool is_window_visible(WindowHandle h) override;
   bool is_window_enabled(WindowHandle h) override;
-  std::uintptr_t send_message(WindowHandle h, unsigned msg, std::uintptr_t wparam,
-                              std::intptr_t lparam) override;
+  std::uintptr_t send_message(WindowHandle h, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
   void set_window_text(WindowHandle h, const QString& text) override;
   bool post_message(WindowHandle h, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override;
   WindowHandle foreground_window() override;

@@ -11,7 +11,7 @@ namespace kelmarin::platform::fake {
 class FakeShell final : public Shell {
  public:
   struct Call {
-    QString what;    // "path" or "address"
+    QString what;  // "path" or "address"
     QString target;
     bool operator==(const Call&) const = default;
   };

@@ -16,9 +16,9 @@ namespace kelmarin::platform::os {
 
 namespace {
 [[noreturn]] void fail(const char* what, const QString& path, int err) {
-  throw FileError(QStringLiteral("%1 %2: %3")
-                      .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path),
-                           QString::fromLocal8Bit(std::strerror(err))));
+  throw FileError(
+      QStringLiteral("%1 %2: %3")
+          .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))));
 }
 }  // namespace
 

@@ -5,8 +5,8 @@
 
 namespace kelmarin::platform {
 
-ProcessResult run_process(const QString& program, const QStringList& args,
-                          const std::optional<QByteArray>& std_in, int timeout_ms) {
+ProcessResult run_process(const QString& program, const QStringList& args, const std::optional<QByteArray>& std_in,
+                          int timeout_ms) {
   ProcessResult r;
   QProcess p;
   p.setProgram(program);

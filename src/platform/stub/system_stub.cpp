@@ -41,13 +41,9 @@ void set_environment_variable(const QString& name, const QString& value) {
   qputenv(name.toLocal8Bit().constData(), value.toUtf8());
 }
 
-QString local_appdata_folder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-}
+QString local_appdata_folder() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
-QString roaming_appdata_folder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
+QString roaming_appdata_folder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
 
 }  // namespace kelmarin::platform
 

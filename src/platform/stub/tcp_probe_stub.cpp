@@ -28,8 +28,8 @@ std::vector<SocketAddress> resolve_tcp(const QString& host, int port) {
   const QByteArray service = QByteArray::number(port);
   if (getaddrinfo(name.constData(), service.constData(), &hints, &list) != 0 || !list) return out;
   for (addrinfo* a = list; a; a = a->ai_next)
-    out.push_back({a->ai_family, QByteArray(reinterpret_cast<const char*>(a->ai_addr),
-                                            static_cast<qsizetype>(a->ai_addrlen))});
+    out.push_back(
+        {a->ai_family, QByteArray(reinterpret_cast<const char*>(a->ai_addr), static_cast<qsizetype>(a->ai_addrlen))});
   freeaddrinfo(list);
   return out;
 }
@@ -72,8 +72,7 @@ std::optional<int> tcp_service_port(const QString& name) {
   servent entry{};
   servent* found = nullptr;
   char buf[4096];
-  if (getservbyname_r(key.constData(), "tcp", &entry, buf, sizeof buf, &found) != 0 || !found)
-    return std::nullopt;
+  if (getservbyname_r(key.constData(), "tcp", &entry, buf, sizeof buf, &found) != 0 || !found) return std::nullopt;
   return static_cast<int>(ntohs(static_cast<uint16_t>(found->s_port)));
 }
 

@@ -7,8 +7,8 @@
 namespace kelmarin::platform {
 
 std::vector<QString> secret_clipboard_format_names() {
-  return {QStringLiteral("ExcludeClipboardContentFromMonitorProcessing"), QStringLiteral("CanIncludeInClipboardHistory"),
-          QStringLiteral("CanUploadToCloudClipboard")};
+  return {QStringLiteral("ExcludeClipboardContentFromMonitorProcessing"),
+          QStringLiteral("CanIncludeInClipboardHistory"), QStringLiteral("CanUploadToCloudClipboard")};
 }
 
 namespace {
@@ -16,8 +16,8 @@ namespace {
 // The clipboard's owner must be a window, or SetClipboardData fails; a message-only window
 // of our own serves, made once on the UI thread.
 HWND owner_window() {
-  static HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
+  static HWND hwnd =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
   return hwnd;
 }
 

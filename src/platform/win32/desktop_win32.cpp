@@ -61,12 +61,10 @@ class Win32Desktop final : public Desktop {
   bool is_window_visible(WindowHandle h) override { return IsWindowVisible(hwnd(h)) != FALSE; }
   bool is_window_enabled(WindowHandle h) override { return IsWindowEnabled(hwnd(h)) != FALSE; }
 
-  std::uintptr_t send_message(WindowHandle h, unsigned msg, std::uintptr_t wparam,
-                              std::intptr_t lparam) override {
+  std::uintptr_t send_message(WindowHandle h, unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) override {
     DWORD_PTR result = 0;
-    const LRESULT ok = SendMessageTimeoutW(hwnd(h), msg, static_cast<WPARAM>(wparam),
-                                           static_cast<LPARAM>(lparam), SMTO_ABORTIFHUNG,
-                                           SEND_TIMEOUT_MS, &result);
+    const LRESULT ok = SendMessageTimeoutW(hwnd(h), msg, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam),
+                                           SMTO_ABORTIFHUNG, SEND_TIMEOUT_MS, &result);
     return ok ? static_cast<std::uintptr_t>(result) : 0;
   }
 

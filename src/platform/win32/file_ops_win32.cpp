@@ -20,8 +20,8 @@ std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).t
 }  // namespace
 
 void write_durably(const QString& path, const QByteArray& bytes) {
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) fail("cannot open", path, GetLastError());
   const char* p = bytes.constData();
   qint64 left = bytes.size();
@@ -65,8 +65,8 @@ void flush(const QString& path) {
   const DWORD attrs = GetFileAttributesW(name.c_str());
   const bool read_only = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
   if (read_only) SetFileAttributesW(name.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD err = ERROR_SUCCESS;
   if (h == INVALID_HANDLE_VALUE) {
     err = GetLastError();

@@ -65,8 +65,8 @@ void finish_pump(HANDLE thread) {
 
 }  // namespace
 
-ProcessResult run_process(const QString& program, const QStringList& args,
-                          const std::optional<QByteArray>& std_in, int timeout_ms) {
+ProcessResult run_process(const QString& program, const QStringList& args, const std::optional<QByteArray>& std_in,
+                          int timeout_ms) {
   ProcessResult r;
   win32::OwnedHandle in_parent, in_child, out_parent, out_child, err_parent, err_child;
   if (std_in) {
@@ -93,9 +93,9 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   std::unique_ptr<char[]> attr_buf(new char[attr_size]);
   auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attr_buf.get());
   const bool attrs_made = attr_size > 0 && InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size);
-  const bool have_attrs = attrs_made && UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                                  inherit.data(), inherit.size() * sizeof(HANDLE),
-                                                                  nullptr, nullptr);
+  const bool have_attrs =
+      attrs_made && UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit.data(),
+                                              inherit.size() * sizeof(HANDLE), nullptr, nullptr);
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
@@ -109,8 +109,8 @@ ProcessResult run_process(const QString& program, const QStringList& args,
   std::wstring app = program.toStdWString();
   PROCESS_INFORMATION pi{};
   const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (have_attrs ? EXTENDED_STARTUPINFO_PRESENT : 0);
-  const BOOL created = CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                                      &si.StartupInfo, &pi);
+  const BOOL created =
+      CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si.StartupInfo, &pi);
   const DWORD create_error = GetLastError();
   // The command line may hold a password: wipe our copy at once.
   SecureZeroMemory(cmd.data(), cmd.size() * sizeof(wchar_t));
@@ -175,8 +175,8 @@ bool start_detached(const QString& program, const QStringList& args, QString* er
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(bare ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      nullptr, &si, &pi)) {
+  if (!CreateProcessW(bare ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      nullptr, nullptr, &si, &pi)) {
     if (error) *error = win32::error_text(GetLastError());
     return false;
   }

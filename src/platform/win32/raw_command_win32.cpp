@@ -23,7 +23,8 @@ RawCommandResult run_raw_command(const QString& program, const QString& command_
     return r;
   }
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  HANDLE null_in =
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
 
   STARTUPINFOW si{};
   si.cb = sizeof(si);
@@ -37,8 +38,8 @@ RawCommandResult run_raw_command(const QString& program, const QString& command_
   std::vector<wchar_t> line(static_cast<size_t>(command_line.size()) + 1, L'\0');
   command_line.toWCharArray(line.data());
   const std::wstring app = program.toStdWString();
-  const BOOL ok = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                 nullptr, &si, &pi);
+  const BOOL ok =
+      CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
   if (!ok) r.error = win32::error_text(GetLastError());
   CloseHandle(write_end);
   if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);

@@ -49,8 +49,7 @@ std::optional<QString> system_user_registry_text(const QString& subkey, const QS
           result = QString::number(n);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   RegCloseKey(key);

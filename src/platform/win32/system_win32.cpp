@@ -21,8 +21,8 @@ std::optional<int> ui_language_primary_id() {
 void set_app_user_model_id(const QString& id) {
   if (HMODULE shell = LoadLibraryW(L"shell32.dll")) {
     using Fn = HRESULT(WINAPI*)(PCWSTR);
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(
-        GetProcAddress(shell, "SetCurrentProcessExplicitAppUserModelID")));
+    auto fn =
+        reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(shell, "SetCurrentProcessExplicitAppUserModelID")));
     if (fn) fn(reinterpret_cast<PCWSTR>(id.utf16()));
   }
 }

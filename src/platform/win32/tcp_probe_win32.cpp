@@ -32,12 +32,13 @@ std::vector<SocketAddress> resolve_tcp(const QString& host, int port) {
   hints.ai_protocol = IPPROTO_TCP;
   ADDRINFOW* list = nullptr;
   const QString service = QString::number(port);
-  if (GetAddrInfoW(reinterpret_cast<const wchar_t*>(host.utf16()),
-                   reinterpret_cast<const wchar_t*>(service.utf16()), &hints, &list) != 0 || !list)
+  if (GetAddrInfoW(reinterpret_cast<const wchar_t*>(host.utf16()), reinterpret_cast<const wchar_t*>(service.utf16()),
+                   &hints, &list) != 0 ||
+      !list)
     return out;
   for (ADDRINFOW* a = list; a; a = a->ai_next)
-    out.push_back({a->ai_family, QByteArray(reinterpret_cast<const char*>(a->ai_addr),
-                                            static_cast<qsizetype>(a->ai_addrlen))});
+    out.push_back(
+        {a->ai_family, QByteArray(reinterpret_cast<const char*>(a->ai_addr), static_cast<qsizetype>(a->ai_addrlen))});
   FreeAddrInfoW(list);
   return out;
 }

@@ -14,8 +14,7 @@ SetAttributeFn set_attribute_fn() {
     // From the system folder only: the program's own folder must not supply this library.
     HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!dwm) return nullptr;
-    return reinterpret_cast<SetAttributeFn>(
-        reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
+    return reinterpret_cast<SetAttributeFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
   }();
   return fn;
 }

@@ -18,7 +18,8 @@ ChoiceDialog::ChoiceDialog(QWidget* master, const QString& heading, const QStrin
   place(text, _row, 0, QMargins(PAD, 12, PAD, PAD));
   ++_row;
   for (const Choice& c : choices) {
-    PushButton* b = add_button(c.text, [this, key = c.key] { _pick(key); }, c.primary);
+    PushButton* b = add_button(
+        c.text, [this, key = c.key] { _pick(key); }, c.primary);
     b->setObjectName(QStringLiteral("choice_") + c.key);
     if (c.primary && !first_primary_) first_primary_ = b;
   }

@@ -155,8 +155,7 @@ Dialog::Dialog(QWidget* master, const QString& title, const Options& options)
 
 Dialog::~Dialog() = default;
 
-PushButton* Dialog::add_button(const QString& text, std::function<void()> command, bool primary, int width,
-                               bool left) {
+PushButton* Dialog::add_button(const QString& text, std::function<void()> command, bool primary, int width, bool left) {
   QWidget* group = left ? footer_left : footer_btns;
   auto* b = button(group, text, std::move(command), primary ? ButtonKind::Accent : ButtonKind::Standard,
                    footer_button_width(text, width), 32);
@@ -191,7 +190,8 @@ void Dialog::open() {
   }
   show();
   // Content that a subclass adds right after opening is measured once more.
-  if (natural_) after(this, 60, [this] {
+  if (natural_)
+    after(this, 60, [this] {
       if (sizeHint() != fitted_) _fit();
     });
   after(this, 150, [this] {

@@ -77,7 +77,7 @@ class Dialog : public QDialog {
   bool natural() const { return natural_; }
   bool floating() const { return !modal_; }
 
-  QWidget* body = nullptr;        // the content area; subclasses fill body_grid from row _row
+  QWidget* body = nullptr;  // the content area; subclasses fill body_grid from row _row
   QGridLayout* body_grid = nullptr;
   Frame* footer = nullptr;
   QWidget* footer_left = nullptr;

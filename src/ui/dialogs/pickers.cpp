@@ -46,9 +46,7 @@ Pickers*& current() {
 }
 
 // The answer of a scripted picker passes the same normalisation as the system's.
-std::optional<QString> normal(std::optional<QString> path) {
-  return path ? chosen(*path) : std::nullopt;
-}
+std::optional<QString> normal(std::optional<QString> path) { return path ? chosen(*path) : std::nullopt; }
 
 }  // namespace
 

@@ -24,14 +24,12 @@ class Pickers {
   virtual ~Pickers() = default;
   // An existing file; nullopt when cancelled. `start_folder` empty: the picker's own choice.
   virtual std::optional<QString> open_file(QWidget* parent, const QString& title,
-                                           const std::vector<FileFilter>& filters,
-                                           const QString& start_folder) = 0;
+                                           const std::vector<FileFilter>& filters, const QString& start_folder) = 0;
   // A file to write; the picker asks before an existing file is replaced. `suggested_name`
   // fills the name field; `default_suffix` (without the dot, may be empty) is added to a
   // name typed without one.
-  virtual std::optional<QString> save_file(QWidget* parent, const QString& title,
-                                           const QString& suggested_name, const QString& default_suffix,
-                                           const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<QString> save_file(QWidget* parent, const QString& title, const QString& suggested_name,
+                                           const QString& default_suffix, const std::vector<FileFilter>& filters) = 0;
   // An existing folder; nullopt when cancelled.
   virtual std::optional<QString> folder(QWidget* parent, const QString& title) = 0;
 };

@@ -20,7 +20,8 @@ namespace kelmarin {
 
 QString popup_row_text(const PopupItem& item) {
   const bool on = item.checked.value_or(false);
-  if (!item.swatch.isEmpty()) return QString(8, QLatin1Char(' ')) + item.label + (on ? QStringLiteral("   ✓") : QString());
+  if (!item.swatch.isEmpty())
+    return QString(8, QLatin1Char(' ')) + item.label + (on ? QStringLiteral("   ✓") : QString());
   if (!item.checked) return item.label;
   return (on ? QStringLiteral("✓   ") : QString(6, QLatin1Char(' '))) + item.label;
 }
@@ -245,8 +246,7 @@ PopupRow* PopupMenu::highlighted() const {
 void PopupMenu::highlight(int index) {
   if (index == highlighted_) return;
   if (PopupRow* old = highlighted()) {
-    if (ButtonFx* fx = fx_of(old); fx && !pointer_inside(old, QCursor::pos()))
-      fx->animate(old->look().fg_color);
+    if (ButtonFx* fx = fx_of(old); fx && !pointer_inside(old, QCursor::pos())) fx->animate(old->look().fg_color);
   }
   highlighted_ = index;
   if (PopupRow* row = highlighted()) {

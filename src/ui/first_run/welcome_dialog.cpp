@@ -43,17 +43,17 @@ WelcomeDialog::WelcomeDialog(QWidget* master, Services services, int landscape_c
   hg->setVerticalSpacing(0);
   QLabel* logo = image_label(head, logo_image(this, 48), BRAND("surface"));
   hg->addWidget(logo, 0, 0, 2, 1, Qt::AlignVCenter);
-  Label* title = new Label(head, T(QStringLiteral("welcome_title")), FONT(QStringLiteral("subtitle")),
-                           {.justify = Qt::AlignLeft});
+  Label* title =
+      new Label(head, T(QStringLiteral("welcome_title")), FONT(QStringLiteral("subtitle")), {.justify = Qt::AlignLeft});
   hg->addWidget(title, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
   hg->addWidget(caption(head, T(QStringLiteral("app_tagline"))), 1, 1, Qt::AlignLeft | Qt::AlignTop);
   hg->setColumnStretch(1, 1);
   place(head, row++, 0, QMargins(P, P + 4, P, 0));
 
   // What the program did, and where things are.
-  const QString found = landscape_count != 0
-                            ? T(QStringLiteral("welcome_found"), {{QStringLiteral("n"), QString::number(landscape_count)}})
-                            : T(QStringLiteral("welcome_notfound"));
+  const QString found = landscape_count != 0 ? T(QStringLiteral("welcome_found"),
+                                                 {{QStringLiteral("n"), QString::number(landscape_count)}})
+                                             : T(QStringLiteral("welcome_notfound"));
   const QString lines[] = {found, T(QStringLiteral("welcome_pw")), T(QStringLiteral("welcome_more"))};
   for (int i = 0; i < 3; ++i) {
     Label* l = field_label(body, lines[i], {.justify = Qt::AlignLeft, .wraplength = WRAP});
@@ -97,8 +97,11 @@ WelcomeDialog::WelcomeDialog(QWidget* master, Services services, int landscape_c
   place(caption(body, T(QStringLiteral("welcome_change_later")), {.wraplength = WRAP}), row++, 0,
         QMargins(P, 16, P, 12));
 
-  if (need_eula_) btn_exit = add_button(T(QStringLiteral("btn_exit")), [this] { _close(); }, false, 0, true);
-  btn_tour = add_button(T(QStringLiteral("btn_tour")), [this] { _start(true); }, true);
+  if (need_eula_)
+    btn_exit = add_button(
+        T(QStringLiteral("btn_exit")), [this] { _close(); }, false, 0, true);
+  btn_tour = add_button(
+      T(QStringLiteral("btn_tour")), [this] { _start(true); }, true);
   btn_start = add_button(T(QStringLiteral("btn_skip_tour")), [this] { _start(); });
   _update_state();
 }

@@ -48,30 +48,27 @@ QString exception_text(std::exception_ptr e) {
   return T(QStringLiteral("err_unknown"));
 }
 
-QString save_failure(const QString& reason) { return T(QStringLiteral("st_save_fail"), {{QStringLiteral("e"), reason}}); }
+QString save_failure(const QString& reason) {
+  return T(QStringLiteral("st_save_fail"), {{QStringLiteral("e"), reason}});
+}
 
 // Return, Escape and Down in the search box go to the list's handlers; Escape and Down
 // end there.
 class SearchKeys : public QObject {
  public:
-  SearchKeys(QLineEdit* search, ShellParts& parts) : QObject(search), parts_(parts) { search->installEventFilter(this); }
+  SearchKeys(QLineEdit* search, ShellParts& parts) : QObject(search), parts_(parts) {
+    search->installEventFilter(this);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~Qt::KeypadModifier) return false;
     switch (key->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        parts_.list->connect_from_search();
-        return true;
-      case Qt::Key_Escape:
-        parts_.list->clear_search();
-        return true;
-      case Qt::Key_Down:
-        parts_.list->search_to_tree();
-        return true;
-      default:
-        return false;
+      case Qt::Key_Enter: parts_.list->connect_from_search(); return true;
+      case Qt::Key_Escape: parts_.list->clear_search(); return true;
+      case Qt::Key_Down: parts_.list->search_to_tree(); return true;
+      default: return false;
     }
   }
 
@@ -262,7 +259,8 @@ std::function<void()> BrenvikApp::guarded(std::function<void()> run) {
     try {
       run();
     } catch (...) {
-      set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), exception_text(std::current_exception())}}), true);
+      set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), exception_text(std::current_exception())}}),
+                 true);
     }
   };
 }
@@ -335,7 +333,8 @@ void BrenvikApp::startup() {
   if (closed_) return;
   if (const std::optional<LoadWarning>& w = store_->load_warning()) {
     const QString backup = w->backup_path ? QDir::toNativeSeparators(*w->backup_path) : T(QStringLiteral("no_backup"));
-    show_warning(this, T(QStringLiteral("warn_json_load"), {{QStringLiteral("e"), w->error}, {QStringLiteral("b"), backup}}));
+    show_warning(this,
+                 T(QStringLiteral("warn_json_load"), {{QStringLiteral("e"), w->error}, {QStringLiteral("b"), backup}}));
   }
   if (const std::optional<QString>& e = store_->save_error())
     show_warning(this, T(QStringLiteral("warn_json_write"),
@@ -352,8 +351,7 @@ void BrenvikApp::report_missing_parts() {
   QString missing;
   if (!resolve_sapshcut(store_->setting_text(QStringLiteral("sapshcut_path")), SAPSHCUT_CANDIDATES))
     missing = T(QStringLiteral("st_no_sapshcut"));
-  else if (!HAS_KEYRING())
-    missing = T(QStringLiteral("st_missing_keyring"));
+  else if (!HAS_KEYRING()) missing = T(QStringLiteral("st_missing_keyring"));
   if (missing.isEmpty()) return;
   // A landscape that could not be read was reported only in the status line: it stays in
   // view beside this message instead of being replaced by it.

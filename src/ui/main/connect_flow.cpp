@@ -151,9 +151,8 @@ void ConnectFlow::connect(const std::optional<QString>& cid_in, const std::optio
     return;
   }
 
-  const SapCommand command =
-      sap_command(*program, {c.sid, c.source == QLatin1String("custom"), c.guiparm, c.name},
-                  {login.client(), login.user(), login.language(), mode, pw});
+  const SapCommand command = sap_command(*program, {c.sid, c.source == QLatin1String("custom"), c.guiparm, c.name},
+                                         {login.client(), login.user(), login.language(), mode, pw});
   if (!command.refused.isEmpty()) {
     show_warning(services_.main_window(), T(command.refused));
     return;
@@ -219,9 +218,9 @@ void ConnectFlow::after_reach(const LaunchRequest& req, const ReachTarget& targe
   }
   const VpnDetails vpn(rec::object(services_.store().profile(req.c.id), "vpn"));
   const bool has_vpn = !vpn.client().isEmpty() || !vpn.url().isEmpty();
-  QString message = T(QStringLiteral("unr_msg"),
-                      {{"n", req.c.name}, {"h", target.host}, {"p", QString::number(target.port)}}) +
-                    QStringLiteral("\n\n");
+  QString message =
+      T(QStringLiteral("unr_msg"), {{"n", req.c.name}, {"h", target.host}, {"p", QString::number(target.port)}}) +
+      QStringLiteral("\n\n");
   if (has_vpn) {
     QStringList parts;
     for (const QString& v : {vpn.client(), vpn.url()})
@@ -237,7 +236,9 @@ void ConnectFlow::after_reach(const LaunchRequest& req, const ReachTarget& targe
   services_.set_status(QString());
   const std::optional<QString> answer = seams.ask_choice(T(QStringLiteral("unr_title")), message, choices);
   if (answer == QLatin1String("vpn")) {
-    if (seams.start_vpn) seams.start_vpn(req.c.id, [this, req] { launch(req); }, target);
+    if (seams.start_vpn)
+      seams.start_vpn(
+          req.c.id, [this, req] { launch(req); }, target);
   } else if (answer == QLatin1String("anyway")) {
     launch(req);
   }
@@ -246,14 +247,21 @@ void ConnectFlow::after_reach(const LaunchRequest& req, const ReachTarget& targe
 void ConnectFlow::launch(const LaunchRequest& req) {
   const Json* stored = get_login(services_.store(), req.c.id, req.lid);
   const Login login(stored ? *stored : Json::object());
-  services_.set_status(T(QStringLiteral("st_connecting"),
-                         {{"n", req.c.name}, {"s", req.c.sid}, {"p", login_label(login.json())}}));
+  services_.set_status(
+      T(QStringLiteral("st_connecting"), {{"n", req.c.name}, {"s", req.c.sid}, {"p", login_label(login.json())}}));
 
-  const std::optional<QString> program =
-      resolve_sapshcut(services_.store().setting_text(QStringLiteral("sapshcut_path")), SAPSHCUT_CANDIDATES,
-                       seams.file_exists);
-  LaunchJob job{program.value_or(QString()), req.cmd,    req.shown, req.c.id, req.c.name, req.c.sid,
-                req.lid,                    req.auto_pw, req.user,  req.uses_pw};
+  const std::optional<QString> program = resolve_sapshcut(
+      services_.store().setting_text(QStringLiteral("sapshcut_path")), SAPSHCUT_CANDIDATES, seams.file_exists);
+  LaunchJob job{program.value_or(QString()),
+                req.cmd,
+                req.shown,
+                req.c.id,
+                req.c.name,
+                req.c.sid,
+                req.lid,
+                req.auto_pw,
+                req.user,
+                req.uses_pw};
   LaunchEnv env;
   env.starter = seams.starter;
   env.automation = seams.automation;
@@ -266,16 +274,12 @@ void ConnectFlow::launch(const LaunchRequest& req) {
   const QString lid = req.lid;
   LaunchReports reports;
   reports.started = guarded([this, c, lid](bool waiting) { launch_ok(c, lid, waiting); });
-  reports.start_failed =
-      guarded([this](const QString& e, const QString& shown) { launch_failed(e, shown); });
-  reports.filled =
-      guarded([this, c](bool ok, const QString& reason) { autologin_result(c, ok, reason); });
-  reports.judged =
-      guarded([this, c, lid](const QString& verdict) { logon_watch_result(c, lid, verdict); });
+  reports.start_failed = guarded([this](const QString& e, const QString& shown) { launch_failed(e, shown); });
+  reports.filled = guarded([this, c](bool ok, const QString& reason) { autologin_result(c, ok, reason); });
+  reports.judged = guarded([this, c, lid](const QString& verdict) { logon_watch_result(c, lid, verdict); });
   reports.error = guarded([this](const QString& e) { connection_error(e); });
-  start_worker([job = std::move(job), env = std::move(env), reports = std::move(reports)] {
-    run_launch(job, env, reports);
-  });
+  start_worker(
+      [job = std::move(job), env = std::move(env), reports = std::move(reports)] { run_launch(job, env, reports); });
 
   if (login.initial_pw() && req.uses_pw) {
     std::function<void()> open = guarded([this, cid = req.c.id, lid] {
@@ -311,10 +315,8 @@ void ConnectFlow::launch_failed(const QString& error, const QString& shown) {
 }
 
 void ConnectFlow::autologin_result(const ConnectionEntry& c, bool ok, const QString& reason) {
-  if (ok)
-    services_.set_status(T(QStringLiteral("st_logged_in"), {{"n", c.name}, {"s", c.sid}}));
-  else
-    services_.set_status(T(QStringLiteral("st_autologin_fail"), {{"n", c.name}, {"m", reason}}), true);
+  if (ok) services_.set_status(T(QStringLiteral("st_logged_in"), {{"n", c.name}, {"s", c.sid}}));
+  else services_.set_status(T(QStringLiteral("st_autologin_fail"), {{"n", c.name}, {"m", reason}}), true);
 }
 
 void ConnectFlow::logon_watch_result(const ConnectionEntry& c, const QString& lid, const QString& verdict) {

@@ -37,8 +37,9 @@ QLineEdit* entry(QWidget* parent, const QString& placeholder, const QString& nam
 
 ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>& cid,
                                    const std::optional<QString>& default_folder)
-    : Dialog(&app, T(cid && !cid->isEmpty() ? "dlg_edit_conn" : "dlg_new_conn"),
-             {.size = QStringLiteral("640x660"), .heading = T(cid && !cid->isEmpty() ? "dlg_edit_conn" : "dlg_new_conn")}),
+    : Dialog(
+          &app, T(cid && !cid->isEmpty() ? "dlg_edit_conn" : "dlg_new_conn"),
+          {.size = QStringLiteral("640x660"), .heading = T(cid && !cid->isEmpty() ? "dlg_edit_conn" : "dlg_new_conn")}),
       app_(app) {
   setObjectName(QStringLiteral("connection_dialog"));
   if (cid && !cid->isEmpty()) cid_ = cid;
@@ -148,7 +149,8 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   place(caption(body, T("hint_after_save"), {.wraplength = 640 - 2 * PAD}), r++, 0, QMargins(PAD, 0, PAD, 0), 2,
         Qt::AlignLeft);
 
-  btn_save = add_button(T("btn_save"), [this] { save(); }, true);
+  btn_save = add_button(
+      T("btn_save"), [this] { save(); }, true);
   btn_cancel = add_button(T("btn_cancel"), [this] { destroy_window(); });
   set_default_button(btn_save);
 
@@ -173,9 +175,17 @@ void ConnectionDialog::_toggle_type() {
 void ConnectionDialog::_update_preview() { preview->set_text(connection_preview(_collect())); }
 
 ConnectionFields ConnectionDialog::fields() const {
-  return {.name = e_name->text(), .folder = e_folder->currentText(), .sid = e_sid->text(), .ms = _is_ms(),
-          .host = e_host->text(), .instance = e_inst->text(), .mhost = e_mhost->text(), .port = e_port->text(),
-          .group = e_group->text(), .router = e_router->text(), .conn_string = e_conn->text()};
+  return {.name = e_name->text(),
+          .folder = e_folder->currentText(),
+          .sid = e_sid->text(),
+          .ms = _is_ms(),
+          .host = e_host->text(),
+          .instance = e_inst->text(),
+          .mhost = e_mhost->text(),
+          .port = e_port->text(),
+          .group = e_group->text(),
+          .router = e_router->text(),
+          .conn_string = e_conn->text()};
 }
 
 Json ConnectionDialog::_collect() const { return connection_record(fields()); }

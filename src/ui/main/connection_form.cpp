@@ -74,11 +74,11 @@ std::optional<QString> connection_error(const Json& record) {
     if (!ms && (!ascii_digits(inst) || inst.size() > 2)) return QStringLiteral("err_inst");
     if (ms && !ascii_digits(text_of(record, "port"))) return QStringLiteral("err_port");
   }
-  const QStringList reaching = !conn.isEmpty() ? QStringList{conn}
-                               : ms ? QStringList{text_of(record, "router"), text_of(record, "host"),
-                                                  text_of(record, "port"), text_of(record, "group")}
-                                    : QStringList{text_of(record, "router"), text_of(record, "host"),
-                                                  text_of(record, "instance")};
+  const QStringList reaching =
+      !conn.isEmpty() ? QStringList{conn}
+      : ms            ? QStringList{text_of(record, "router"), text_of(record, "host"), text_of(record, "port"),
+                         text_of(record, "group")}
+                      : QStringList{text_of(record, "router"), text_of(record, "host"), text_of(record, "instance")};
   for (const QString& s : reaching)
     if (unsafe_in_command_line(s)) return QStringLiteral("err_conn_chars");
   return std::nullopt;

@@ -15,8 +15,8 @@ namespace kelmarin {
 struct ConnectionFields {
   QString name, folder, sid;
   bool ms = false;
-  QString host, instance;          // application server
-  QString mhost, port, group;      // message server
+  QString host, instance;      // application server
+  QString mhost, port, group;  // message server
   QString router, conn_string;
 };
 

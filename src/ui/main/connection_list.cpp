@@ -66,15 +66,14 @@ void ConnectionList::ensure_view() {
   if (!app || !app->list_card) return;
   if (tree_ && card_ == app->list_card) return;
   card_ = app->list_card;
-  const ListCardParts card = build_list_card(
-      card_, {[this] { expand_all(); }, [this] { collapse_all(); }, [this] { dismiss_hint(); }});
+  const ListCardParts card =
+      build_list_card(card_, {[this] { expand_all(); }, [this] { collapse_all(); }, [this] { dismiss_hint(); }});
   ConnectionTree* tree = card.tree;
   lbl_count_ = card.lbl_count;
   hint_ = card.hint;
   tree->setModel(tree_model_.get());
-  tree_model_->set_icon_source([view = QPointer<QTreeView>(tree)](const QString& name) {
-    return view ? tree_icon(view, name) : QPixmap();
-  });
+  tree_model_->set_icon_source(
+      [view = QPointer<QTreeView>(tree)](const QString& name) { return view ? tree_icon(view, name) : QPixmap(); });
   tree->bindings().on_select = [this](const ListEvent&) {
     on_select();
     return false;

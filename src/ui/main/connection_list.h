@@ -22,7 +22,6 @@
 #include "ui/look/labels.h"
 #include "ui/main/connection_tree.h"
 
-
 namespace kelmarin {
 
 class ConnectionList : public ShellPart {

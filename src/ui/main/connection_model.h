@@ -21,10 +21,10 @@ struct ConnectionEntry {
   QString id;
   QString name;
   QString sid;
-  QString server;  // shown and searched only
-  QString source;  // "xml" (landscape) or "custom" (own connection)
-  ServerSpec spec;  // landscape connections only
-  QString guiparm;  // own connections only: the connection string Connect passes
+  QString server;       // shown and searched only
+  QString source;       // "xml" (landscape) or "custom" (own connection)
+  ServerSpec spec;      // landscape connections only
+  QString guiparm;      // own connections only: the connection string Connect passes
   QStringList folders;  // label of every folder that lists it, in folder order; never empty
   // Name, system id, server and folder labels joined by single spaces and lower-cased:
   // fixed for one load, so a keystroke does not rebuild it for every connection.

@@ -69,8 +69,7 @@ void paint_frame(QFrame* f, const QColor& c) {
 
 }  // namespace
 
-ConnectionTree::ConnectionTree(QWidget* parent)
-    : QTreeView(parent), delegate_(new ListDelegate(this)) {
+ConnectionTree::ConnectionTree(QWidget* parent) : QTreeView(parent), delegate_(new ListDelegate(this)) {
   setUniformRowHeights(true);
   setEditTriggers(NoEditTriggers);
   setSelectionMode(SingleSelection);
@@ -248,8 +247,7 @@ bool ConnectionTree::viewportEvent(QEvent* event) {
       case QEvent::MouseButtonRelease:
         if (m->button() == Qt::LeftButton) trigger = ListTrigger::LeftRelease;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (trigger && dispatch(*trigger, event_at(m->position().toPoint(), m->globalPosition().toPoint(), m->modifiers()))) {
@@ -264,20 +262,13 @@ void ConnectionTree::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      trigger = ListTrigger::Return;
-      break;
-    case Qt::Key_Escape:
-      trigger = ListTrigger::Escape;
-      break;
+    case Qt::Key_Enter: trigger = ListTrigger::Return; break;
+    case Qt::Key_Escape: trigger = ListTrigger::Escape; break;
     case Qt::Key_F10:
       if (mods == Qt::ShiftModifier) trigger = ListTrigger::ShiftF10;
       break;
-    case Qt::Key_Menu:
-      trigger = ListTrigger::MenuKey;
-      break;
-    default:
-      break;
+    case Qt::Key_Menu: trigger = ListTrigger::MenuKey; break;
+    default: break;
   }
   if (trigger && dispatch(*trigger, key_event(mods))) {
     event->accept();

@@ -33,23 +33,34 @@ using ListHandler = std::function<bool(const ListEvent&)>;
 
 // The list's handlers. Other parts set theirs; an empty one is passed over.
 struct ListBindings {
-  ListHandler on_select;        // the selection changed: show the row's connection
-  ListHandler place_sel_bar;    // the strip follows the selection at once
+  ListHandler on_select;            // the selection changed: show the row's connection
+  ListHandler place_sel_bar;        // the strip follows the selection at once
   ListHandler place_sel_bar_later;  // after a row opened or closed, or the list was resized
-  ListHandler on_double_click;  // connects the row under the pointer
-  ListHandler on_tree_enter;    // Return: connects, or opens or closes a folder
-  ListHandler on_click;         // left press, before the drag sees it (the star cell)
-  ListHandler on_right_click;   // context menu of the row under the pointer
+  ListHandler on_double_click;      // connects the row under the pointer
+  ListHandler on_tree_enter;        // Return: connects, or opens or closes a folder
+  ListHandler on_click;             // left press, before the drag sees it (the star cell)
+  ListHandler on_right_click;       // context menu of the row under the pointer
   ListHandler dnd_press;
   ListHandler dnd_motion;
   ListHandler dnd_release;
-  ListHandler dnd_end;          // Escape
-  ListHandler on_context_key;   // Shift+F10 and the menu key
+  ListHandler dnd_end;         // Escape
+  ListHandler on_context_key;  // Shift+F10 and the menu key
 };
 
 enum class ListTrigger {
-  Select, Open, Close, Resize, DoubleClick, Return, LeftPress, RightPress, LeftMotion, LeftRelease,
-  Escape, ShiftF10, MenuKey
+  Select,
+  Open,
+  Close,
+  Resize,
+  DoubleClick,
+  Return,
+  LeftPress,
+  RightPress,
+  LeftMotion,
+  LeftRelease,
+  Escape,
+  ShiftF10,
+  MenuKey
 };
 
 class ConnectionTree : public QTreeView {

@@ -65,8 +65,7 @@ QVariant ConnectionTreeModel::data(const QModelIndex& index, int role) const {
   const ListRow* r = row_at(index);
   if (!r) return {};
   switch (role) {
-    case Qt::DisplayRole:
-      return index.column() == 0 ? r->text : r->values[static_cast<size_t>(index.column() - 1)];
+    case Qt::DisplayRole: return index.column() == 0 ? r->text : r->values[static_cast<size_t>(index.column() - 1)];
     case Qt::DecorationRole: {
       if (index.column() != 0 || !icons_ || r->icon.isEmpty()) return {};
       auto it = icon_cache_.find(r->icon);
@@ -80,24 +79,15 @@ QVariant ConnectionTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       if (index.column() >= 1 && index.column() <= 3) return int(Qt::AlignCenter);
       return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case RowIdRole:
-      return r->id;
-    case KindRole:
-      return static_cast<int>(r->kind);
-    case TagsRole:
-      return r->tags;
-    case IconNameRole:
-      return r->icon;
-    case ConnIdRole:
-      return r->cid;
-    case LoginIdRole:
-      return r->lid ? QVariant(*r->lid) : QVariant();
-    case FolderPathRole:
-      return r->folder;
-    case OpenRole:
-      return r->open;
-    default:
-      return {};
+    case RowIdRole: return r->id;
+    case KindRole: return static_cast<int>(r->kind);
+    case TagsRole: return r->tags;
+    case IconNameRole: return r->icon;
+    case ConnIdRole: return r->cid;
+    case LoginIdRole: return r->lid ? QVariant(*r->lid) : QVariant();
+    case FolderPathRole: return r->folder;
+    case OpenRole: return r->open;
+    default: return {};
   }
 }
 

@@ -51,16 +51,16 @@ bool counts_as_edit(const QKeyEvent* e) {
     case Qt::Key_Enter:
     case Qt::Key_Escape:
     case Qt::Key_Shift:
-    case Qt::Key_Control:
-      return false;
-    default:
-      return true;
+    case Qt::Key_Control: return false;
+    default: return true;
   }
 }
 
 class DirtyWatch : public QObject {
  public:
-  DirtyWatch(QWidget* w, std::function<void()> mark) : QObject(w), mark_(std::move(mark)) { w->installEventFilter(this); }
+  DirtyWatch(QWidget* w, std::function<void()> mark) : QObject(w), mark_(std::move(mark)) {
+    w->installEventFilter(this);
+  }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::KeyRelease && counts_as_edit(static_cast<QKeyEvent*>(event))) mark_();
     return false;
@@ -172,7 +172,8 @@ void DetailsPanel::build(QWidget* panel_frame) {
   tabs->set(tab_login_name);
 
   btn_connect = button(root, tr_key("btn_connect"),
-                       {root.data(), [this] {
+                       {root.data(),
+                        [this] {
                           if (services_.parts().connect) services_.parts().connect->connect();
                         }},
                        ButtonKind::Accent, 96, 36);
@@ -197,9 +198,9 @@ void DetailsPanel::build(QWidget* panel_frame) {
   custom_btns->hide();
 
   // Top to bottom for the keyboard.
-  QWidget* order[] = {fav_check, login_menu->menu, btn_more, cred_toggle, user_entry, client_entry, lang_combo,
-                      pw_entry,  btn_eye,          remember_check, initial_check, mode_menu->menu, btn_save,
-                      btn_connect};
+  QWidget* order[] = {fav_check,     login_menu->menu, btn_more, cred_toggle, user_entry,
+                      client_entry,  lang_combo,       pw_entry, btn_eye,     remember_check,
+                      initial_check, mode_menu->menu,  btn_save, btn_connect};
   for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -212,7 +213,8 @@ void DetailsPanel::build_header(QGridLayout* grid) {
                        {.justify = Qt::AlignLeft, .wraplength = 290});
   place(h, lbl_name, 0, 0, QStringLiteral("ew"));
   fav_check = icon_button(header, QStringLiteral("star"),
-                          {header, [this] {
+                          {header,
+                           [this] {
                              if (const auto cid = current_id()) toggle_favorite(*cid);
                            }},
                           QStringLiteral("tip_fav"), 32, 16);
@@ -233,8 +235,8 @@ void DetailsPanel::build_info(QGridLayout* grid) {
   QGridLayout* r = make_grid(reach_row);
   r->setColumnStretch(1, 1);
   place(g, reach_row, 1, 0, QStringLiteral("ew"), {}, Pad(6, 0));
-  reach_dot = new Label(reach_row, QStringLiteral("\u25CF"), FONT(QStringLiteral("caption")),
-                        {.text_color = role("faint")});
+  reach_dot =
+      new Label(reach_row, QStringLiteral("\u25CF"), FONT(QStringLiteral("caption")), {.text_color = role("faint")});
   reach_dot->setFixedWidth(12);
   place(r, reach_dot, 0, 0, {}, Pad(0, 6));
   reach_lbl = caption(reach_row, QString());
@@ -278,7 +280,8 @@ void DetailsPanel::build_login_tab(QWidget* t) {
   QGridLayout* p = make_grid(prow);
   p->setColumnStretch(0, 1);
   place(g, prow, 1, 0, QStringLiteral("ew"), {}, Pad(4, 10));
-  login_menu = new Dropdown(prow, {QStringLiteral("-")}, {prow, [this](const QString& v) { on_login_menu(v); }}, 260, 32);
+  login_menu =
+      new Dropdown(prow, {QStringLiteral("-")}, {prow, [this](const QString& v) { on_login_menu(v); }}, 260, 32);
   login_menu->menu->setAccessibleName(tr_key("lbl_login_profile"));
   fill_cell(login_menu);
   place(p, login_menu, 0, 0, QStringLiteral("ew"));
@@ -328,12 +331,13 @@ void DetailsPanel::build_login_tab(QWidget* t) {
   // The system's mask character differs between styles; the form shows bullets.
   pw_entry->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
   place(pr, pw_entry, 0, 0, QStringLiteral("ew"));
-  btn_eye = icon_button(pwrow, QStringLiteral("eye"),
-                        {pwrow, [this] {
-                           pw_entry->setEchoMode(pw_entry->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                           : QLineEdit::Password);
-                         }},
-                        QStringLiteral("tip_show_pw"), 32, 16, ButtonKind::Standard);
+  btn_eye = icon_button(
+      pwrow, QStringLiteral("eye"),
+      {pwrow,
+       [this] {
+         pw_entry->setEchoMode(pw_entry->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+       }},
+      QStringLiteral("tip_show_pw"), 32, 16, ButtonKind::Standard);
   btn_eye->setAccessibleName(tr_key("tip_show_pw"));
   place(pr, btn_eye, 0, 1, {}, Pad(6, 0));
 
@@ -357,7 +361,8 @@ void DetailsPanel::build_login_tab(QWidget* t) {
   place(g, mode_menu, 5, 0, QStringLiteral("ew"), {}, Pad(4, 8));
   g->setRowStretch(6, 1);
 
-  btn_save = button(bars.value(LOGIN), tr_key("btn_save"), {t, [this] { save_current(); }}, ButtonKind::Standard, 96, 32);
+  btn_save =
+      button(bars.value(LOGIN), tr_key("btn_save"), {t, [this] { save_current(); }}, ButtonKind::Standard, 96, 32);
   button_fx(btn_save, ButtonKind::Standard);
   tip(btn_save.data(), QStringLiteral("tip_save_profile"));
   btn_save->hide();
@@ -392,8 +397,9 @@ void DetailsPanel::watch_dirty(QWidget* widget, const QString& which) {
 // ---- State of the inputs ----
 
 void DetailsPanel::set_panel_state(bool enabled) {
-  QWidget* inputs[] = {login_menu, btn_more, cred_toggle, user_entry, client_entry, lang_combo, pw_entry, btn_eye,
-                       remember_check, mode_menu, fav_check, btn_save, btn_connect, btn_quick_vpn, initial_check};
+  QWidget* inputs[] = {login_menu, btn_more, cred_toggle, user_entry,     client_entry,
+                       lang_combo, pw_entry, btn_eye,     remember_check, mode_menu,
+                       fav_check,  btn_save, btn_connect, btn_quick_vpn,  initial_check};
   // Inputs of pages not built yet are simply absent here.
   for (QWidget* w : inputs) {
     if (!w) continue;
@@ -401,8 +407,7 @@ void DetailsPanel::set_panel_state(bool enabled) {
       d->configure({.state = enabled ? QStringLiteral("normal") : QStringLiteral("disabled")});
     else if (auto* cb = qobject_cast<CommandButton*>(w))
       cb->configure({.state = enabled ? QStringLiteral("normal") : QStringLiteral("disabled")});
-    else
-      w->setEnabled(enabled);
+    else w->setEnabled(enabled);
   }
   if (enabled && remember_check && !HAS_KEYRING()) remember_check->setEnabled(false);
 }
@@ -498,10 +503,8 @@ void DetailsPanel::show_connection(const ConnectionEntry& e, const QString& cid,
   QStringList info;
   info << T(QStringLiteral("info_sid"), {{QStringLiteral("v"), e.sid.isEmpty() ? QStringLiteral("-") : e.sid}});
   if (!e.folders.isEmpty()) info << T(QStringLiteral("info_folder"), {{QStringLiteral("v"), e.folders.front()}});
-  if (e.source == QLatin1String("custom"))
-    info << T(QStringLiteral("info_custom"), {{QStringLiteral("v"), e.guiparm}});
-  else if (!e.server.isEmpty())
-    info << T(QStringLiteral("info_server"), {{QStringLiteral("v"), e.server}});
+  if (e.source == QLatin1String("custom")) info << T(QStringLiteral("info_custom"), {{QStringLiteral("v"), e.guiparm}});
+  else if (!e.server.isEmpty()) info << T(QStringLiteral("info_server"), {{QStringLiteral("v"), e.server}});
   if (login) {
     const QString last = rec::text(*login, "last_connected");
     if (!last.isEmpty()) info << T(QStringLiteral("info_last"), {{QStringLiteral("v"), last}});
@@ -661,8 +664,10 @@ void DetailsPanel::mark_dirty(const QString& which) {
   if (flag) return;
   flag = true;
   if (which == LOGIN && btn_save) {
-    btn_save->set_style({.fg_color = role("accent"), .hover_color = role("accent_hover"),
-                         .text_color = role("accent_text"), .border_width = 0});
+    btn_save->set_style({.fg_color = role("accent"),
+                         .hover_color = role("accent_hover"),
+                         .text_color = role("accent_text"),
+                         .border_width = 0});
     btn_save->show();
   }
   update_strip();
@@ -704,8 +709,8 @@ void DetailsPanel::confirm_unsaved(const QString& new_cid, const QString& new_li
   }
   const auto [sc, sl] = *shown_;
   // Logon edits of a login that is gone have nowhere to go.
-  const bool login_exists = sl.isEmpty() ? logins(services_.store(), sc).empty()
-                                         : get_login(services_.store(), sc, sl) != nullptr;
+  const bool login_exists =
+      sl.isEmpty() ? logins(services_.store(), sc).empty() : get_login(services_.store(), sc, sl) != nullptr;
   const bool ask_login = dirty_login_ && login_exists && (sc != new_cid || sl != new_lid);
   const bool ask_vpn = dirty_vpn_ && sc != new_cid;
   if (!ask_login && !ask_vpn) {
@@ -788,10 +793,8 @@ bool DetailsPanel::save_current(bool quiet) {
     if (pw != previous) login.erase("last_fail_ts");
     if (failed_read_ == key) failed_read_.clear();
   }
-  if (!pw.isEmpty())
-    temp_pw_.insert(key, pw);
-  else
-    temp_pw_.remove(key);
+  if (!pw.isEmpty()) temp_pw_.insert(key, pw);
+  else temp_pw_.remove(key);
 
   login["user"] = user.toStdString();
   login["client"] = client.toStdString();

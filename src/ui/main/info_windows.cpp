@@ -94,8 +94,8 @@ AboutDialog::AboutDialog(BrenvikApp& app) : Dialog(&app, T("m_about"), {.size = 
   ll->setSpacing(4);
   for (const char* kind : {"eula", "privacy", "notices"}) {
     const QString k = QString::fromLatin1(kind);
-    ll->addWidget(link_button(links, QStringLiteral("link_") + k,
-                              [this, &app, k] { app.parts().windows->open_legal(this, k); }));
+    ll->addWidget(
+        link_button(links, QStringLiteral("link_") + k, [this, &app, k] { app.parts().windows->open_legal(this, k); }));
   }
   place(links, 3, 0, QMargins(P - 8, 10, P, 0), 1, Qt::AlignLeft);
   place(caption(body, T("about_trademark"), {.wraplength = 420}), 4, 0, QMargins(P, 14, P, P), 1, Qt::AlignLeft);

@@ -36,7 +36,7 @@ bool list_star_press(WindowServices& services, const ListEvent& e) {
 
 bool list_double_click(WindowServices& services, const ListEvent& e) {
   const ListRow* r = row_of(services, e.index);
-  if (!r || !r->mapped()) return false;  // Qt opens or closes the row
+  if (!r || !r->mapped()) return false;      // Qt opens or closes the row
   if (e.column == STAR_COLUMN) return true;  // the press already toggled the star
   connect_row(services, *r);
   return true;
@@ -47,10 +47,8 @@ bool list_return(WindowServices& services, QTreeView* tree) {
   if (sel.isEmpty()) return true;
   const ListRow* r = row_of(services, sel.first());
   if (!r) return true;
-  if (r->mapped())
-    connect_row(services, *r);
-  else
-    tree->setExpanded(sel.first(), !tree->isExpanded(sel.first()));
+  if (r->mapped()) connect_row(services, *r);
+  else tree->setExpanded(sel.first(), !tree->isExpanded(sel.first()));
   return true;
 }
 

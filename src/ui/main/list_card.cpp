@@ -45,8 +45,8 @@ ListCardParts build_list_card(QWidget* frame, const ListCardCommands& commands) 
                  {"collapse", commands.collapse_all, "tip_list_collapse"}};
   int column = 1;
   for (const auto& b : buttons)
-    place(head_grid, icon_button(head, QString::fromLatin1(b.icon), b.command, QString::fromLatin1(b.tip), 28, 13),
-          0, column++, {}, Pad(2, 0));
+    place(head_grid, icon_button(head, QString::fromLatin1(b.icon), b.command, QString::fromLatin1(b.tip), 28, 13), 0,
+          column++, {}, Pad(2, 0));
   place(grid, head, 0, 0, QStringLiteral("ew"), Pad(16, 8), Pad(8, 2), 1, 2);
 
   out.hint = new InfoBar(card, commands.dismiss_hint, QStringLiteral("tip_hint_close"));
@@ -94,12 +94,11 @@ void style_list(ConnectionTree* tree, const QString& density) {
 
   const QFont heading = tk_font(9);
   tree->header()->setFont(heading);
-  tree->header()->setStyleSheet(
-      QStringLiteral("QHeaderView { background: %1; border: none; }"
-                     "QHeaderView::section { background: %1; color: %2; border: none;"
-                     " padding: 8px 8px 6px 8px; }"
-                     "QHeaderView::section:hover { background: %3; }")
-          .arg(colors.background.name(), colors.secondary.name(), colors.hover.name()));
+  tree->header()->setStyleSheet(QStringLiteral("QHeaderView { background: %1; border: none; }"
+                                               "QHeaderView::section { background: %1; color: %2; border: none;"
+                                               " padding: 8px 8px 6px 8px; }"
+                                               "QHeaderView::section:hover { background: %3; }")
+                                    .arg(colors.background.name(), colors.secondary.name(), colors.hover.name()));
 }
 
 }  // namespace kelmarin

@@ -99,11 +99,9 @@ class Builder {
     add_folders();
 
     if (out_.searching)
-      out_.count_text = T(QStringLiteral("list_count_filtered"),
-                          {{QStringLiteral("m"), QString::number(out_.matching)},
-                           {QStringLiteral("n"), QString::number(out_.total)}});
-    else
-      out_.count_text = T(QStringLiteral("list_count"), {{QStringLiteral("n"), QString::number(out_.total)}});
+      out_.count_text = T(QStringLiteral("list_count_filtered"), {{QStringLiteral("m"), QString::number(out_.matching)},
+                                                                  {QStringLiteral("n"), QString::number(out_.total)}});
+    else out_.count_text = T(QStringLiteral("list_count"), {{QStringLiteral("n"), QString::number(out_.total)}});
     return std::move(out_);
   }
 
@@ -153,8 +151,8 @@ class Builder {
         keyed.emplace_back(in_.model.entries[k].name.toLower(), k);
     if (keyed.empty()) return;
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const int group = add_group(RowKind::FavGroup, QStringLiteral("G|FAV"), QStringLiteral("fav_group"),
-                                QStringLiteral("star"));
+    const int group =
+        add_group(RowKind::FavGroup, QStringLiteral("G|FAV"), QStringLiteral("fav_group"), QStringLiteral("star"));
     for (const auto& [name, k] : keyed)
       insert_conn(group, RowKind::Favorite, joined({u"V|", in_.model.entries[k].id}), k, {});
   }
@@ -241,7 +239,8 @@ class Builder {
     if (!v || !v->is_string()) return {};
     const std::string& s = v->get_ref<const std::string&>();
     auto it = texts_.find(std::string_view(s));
-    if (it == texts_.end()) it = texts_.emplace(std::string_view(s), QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))).first;
+    if (it == texts_.end())
+      it = texts_.emplace(std::string_view(s), QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))).first;
     return it->second;
   }
 
@@ -411,10 +410,8 @@ ListSelection choose_selection(const ListRows& rows, const ProfileIndex& profile
     sel.lid = r.lid;
   } else {
     const Json* p = profiles.find(r.cid);
-    if (cur && r.cid == *cur && cur_lid && find_login(p, *cur_lid))
-      sel.lid = cur_lid;
-    else
-      sel.lid = default_lid(p);
+    if (cur && r.cid == *cur && cur_lid && find_login(p, *cur_lid)) sel.lid = cur_lid;
+    else sel.lid = default_lid(p);
   }
   return sel;
 }

@@ -52,8 +52,8 @@ struct ListRows {
   std::vector<int> iid_map;   // the mapped rows, in insertion order
   QHash<QString, int> by_id;  // row id to row
   bool searching = false;
-  int matching = 0;  // connections shown (each once)
-  int total = 0;     // connections in the model
+  int matching = 0;       // connections shown (each once)
+  int total = 0;          // connections in the model
   QSet<QString> partial;  // connections matched through some of their logins only
   QString count_text;
 

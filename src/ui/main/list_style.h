@@ -34,10 +34,10 @@ inline constexpr int kDropLineHeight = 2;
 struct ListColors {
   QColor background;  // surface
   QColor text;
-  QColor secondary;   // muted: group and profile rows, headings
-  QColor selection;   // select
-  QColor hover;       // subtle_hover: a heading under the mouse
-  QColor accent;      // selection strip, drop line, focus outline
+  QColor secondary;             // muted: group and profile rows, headings
+  QColor selection;             // select
+  QColor hover;                 // subtle_hover: a heading under the mouse
+  QColor accent;                // selection strip, drop line, focus outline
   std::array<QColor, 8> tints;  // row tints, in the order of the colour marks
 };
 

@@ -13,7 +13,7 @@ namespace kelmarin {
 
 namespace {
 constexpr std::array<std::string_view, 6> LEGACY_KEYS = {"client",      "user",    "language",
-                                                          "remember_pw", "pw_mode", "last_connected"};
+                                                         "remember_pw", "pw_mode", "last_connected"};
 
 const Json* stored_profile(const ConfigStore& store, const QString& cid) {
   const Json& all = store.profiles();
@@ -28,9 +28,7 @@ QString language_or_tr(const Json& profile) {
 }
 }  // namespace
 
-const Json& logins(const ConfigStore& store, const QString& cid) {
-  return profile_logins(stored_profile(store, cid));
-}
+const Json& logins(const ConfigStore& store, const QString& cid) { return profile_logins(stored_profile(store, cid)); }
 
 Json* get_login(ConfigStore& store, const QString& cid, const std::optional<QString>& lid) {
   if (!lid) return nullptr;

@@ -102,8 +102,7 @@ void apply_manual_order(ConnectionModel& model, const Json& folder_sort, const J
     if (!saved) continue;
     QStringList& ids = it->ids;
     const int n = static_cast<int>(ids.size());
-    const std::vector<int> order =
-        stable_order(n, [&](int i) { return saved->at.value(ids[i], saved->distinct + i); });
+    const std::vector<int> order = stable_order(n, [&](int i) { return saved->at.value(ids[i], saved->distinct + i); });
     QStringList sorted;
     sorted.reserve(n);
     for (int i : order) sorted << ids[i];

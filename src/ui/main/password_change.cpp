@@ -73,8 +73,8 @@ PasswordChangeDialog::PasswordChangeDialog(WindowServices& services, const QStri
                const Json* login = get_login(services.store(), cid, lid);
                Options o;
                o.heading = T(QStringLiteral("pwc_title"));
-               o.subheading = (c ? c->name : QString()) + QStringLiteral("  ·  ") +
-                              login_label(login ? *login : Json::object());
+               o.subheading =
+                   (c ? c->name : QString()) + QStringLiteral("  ·  ") + login_label(login ? *login : Json::object());
                o.modal = false;
                return o;
              }()),
@@ -103,8 +103,8 @@ PasswordChangeDialog::PasswordChangeDialog(WindowServices& services, const QStri
   h->addWidget(entry, 1);
   h->addWidget(icon_button(line, QStringLiteral("refresh"), Command([this] { regenerate(); }),
                            QStringLiteral("tip_regen"), 34, 14, ButtonKind::Standard));
-  PushButton* copy_btn = icon_button(line, QStringLiteral("copy"), Command([this] { copy(); }), {}, 34, 14,
-                                     ButtonKind::Standard);
+  PushButton* copy_btn =
+      icon_button(line, QStringLiteral("copy"), Command([this] { copy(); }), {}, 34, 14, ButtonKind::Standard);
   tip(copy_btn, QStringLiteral("tip_copy_secret"), {{"s", QString::number(CLIPBOARD_CLEAR_SEC)}});
   h->addWidget(copy_btn);
   place(line, row++, 0, QMargins(PAD, 0, PAD, 0));
@@ -125,7 +125,8 @@ PasswordChangeDialog::PasswordChangeDialog(WindowServices& services, const QStri
   t->addWidget(msg, 1);
   place(type_row, row++, 0, QMargins(PAD, 0, PAD, 24));
 
-  add_button(T(QStringLiteral("btn_pwc_save")), [this] { save(); }, true);
+  add_button(
+      T(QStringLiteral("btn_pwc_save")), [this] { save(); }, true);
   add_button(T(QStringLiteral("btn_close")), [this] { destroy_window(); });
 
   regenerate();

@@ -108,8 +108,7 @@ bool PopupHost::eventFilter(QObject* watched, QEvent* event) {
       if (watched == master_ && master_->isMinimized()) close_popup();
       break;
     case QEvent::FocusOut:
-      if (inside(master_, qobject_cast<QWidget*>(watched)))
-        after(this, FOCUS_CHECK_MS, [this] { _check_app_focus(); });
+      if (inside(master_, qobject_cast<QWidget*>(watched))) after(this, FOCUS_CHECK_MS, [this] { _check_app_focus(); });
       break;
     default: break;
   }

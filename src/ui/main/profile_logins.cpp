@@ -13,9 +13,7 @@ ProfileIndex::ProfileIndex(const Json& profiles) {
   }
 }
 
-const Json& profile_logins(const Json* profile) {
-  return profile ? rec::list(*profile, "logins") : rec::empty_list();
-}
+const Json& profile_logins(const Json* profile) { return profile ? rec::list(*profile, "logins") : rec::empty_list(); }
 
 const Json* find_login(const Json* profile, const QString& lid) {
   for (const Json& l : profile_logins(profile))

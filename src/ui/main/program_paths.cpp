@@ -13,8 +13,7 @@ bool is_existing_file(const QString& path) {
   return QFileInfo(path).isFile();
 }
 
-std::optional<QString> resolve_sapshcut(const QString& setting, const QStringList& candidates,
-                                        const FileTest& exists) {
+std::optional<QString> resolve_sapshcut(const QString& setting, const QStringList& candidates, const FileTest& exists) {
   if (!setting.isEmpty() && exists(setting)) return setting;
   for (const QString& c : candidates)
     if (exists(c)) return c;
@@ -24,7 +23,9 @@ std::optional<QString> resolve_sapshcut(const QString& setting, const QStringLis
 std::optional<QString> resolve_landscape(const QString& setting, const QString& default_landscape,
                                          const FileTest& exists) {
   if (!setting.isEmpty() && exists(setting)) return setting;
-  if (!default_landscape.isEmpty() && (win_path::is_absolute(default_landscape) || QDir::isAbsolutePath(default_landscape)) && exists(default_landscape))
+  if (!default_landscape.isEmpty() &&
+      (win_path::is_absolute(default_landscape) || QDir::isAbsolutePath(default_landscape)) &&
+      exists(default_landscape))
     return default_landscape;
   return std::nullopt;
 }

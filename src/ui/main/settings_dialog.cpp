@@ -148,8 +148,7 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
     box->setChecked(store.setting_flag(setting));
     place(box, r++, 0, QMargins(PAD, 5, PAD, 5), 3, Qt::AlignLeft);
   };
-  auto menu_row = [&](const QString& key, Dropdown*& menu, const QStringList& values, int width,
-                      const QString& shown) {
+  auto menu_row = [&](const QString& key, Dropdown*& menu, const QStringList& values, int width, const QString& shown) {
     const QString name = row_label(key);
     // Wide enough for its longest entry: a language name in the system entry may be long.
     const QFontMetrics fm(FONT(QStringLiteral("body")));
@@ -166,7 +165,8 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   exe_entry->setObjectName(QStringLiteral("exe_entry"));
   xml_entry->setObjectName(QStringLiteral("xml_entry"));
   const QString exe = store.setting_text(QStringLiteral("sapshcut_path"));
-  _set_entry(exe_entry, !exe.isEmpty() ? exe : resolve_sapshcut(exe, where_sap.sapshcut_candidates).value_or(QString()));
+  _set_entry(exe_entry,
+             !exe.isEmpty() ? exe : resolve_sapshcut(exe, where_sap.sapshcut_candidates).value_or(QString()));
   const QString xml = store.setting_text(QStringLiteral("landscape_path"));
   _set_entry(xml_entry, !xml.isEmpty() ? xml : resolve_landscape(xml, where_sap.default_landscape).value_or(QString()));
 
@@ -179,9 +179,9 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   section(QStringLiteral("sec_appearance"));
   menu_row(QStringLiteral("lbl_theme"), theme_menu, texts_of(theme_labels), 220,
            label_for(theme_labels, key_text(store.get_setting(QStringLiteral("theme"))), QStringLiteral("dark")));
-  menu_row(QStringLiteral("lbl_density"), density_menu, texts_of(density_labels), 220,
-           label_for(density_labels, key_text(store.get_setting(QStringLiteral("density"))),
-                     QStringLiteral("comfortable")));
+  menu_row(
+      QStringLiteral("lbl_density"), density_menu, texts_of(density_labels), 220,
+      label_for(density_labels, key_text(store.get_setting(QStringLiteral("density"))), QStringLiteral("comfortable")));
   menu_row(QStringLiteral("lbl_ui_lang"), lang_menu, texts_of(lang_labels), 220,
            label_for(lang_labels, key_text(store.get_setting(QStringLiteral("ui_lang"))), QStringLiteral("system")));
 
@@ -190,8 +190,9 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   chk_update_check->setChecked(store.setting_flag(QStringLiteral("update_check")));
   place(chk_update_check, r, 0, QMargins(PAD, 5, PAD, 5), 2, Qt::AlignLeft);
   // The check works from the stored settings, not from this window's unsaved choices.
-  btn_check_now = button(body, T("btn_check_now"), [this] { app_.parts().updates->schedule_update_check(true); },
-                         ButtonKind::Standard, 120);
+  btn_check_now = button(
+      body, T("btn_check_now"), [this] { app_.parts().updates->schedule_update_check(true); }, ButtonKind::Standard,
+      120);
   place(btn_check_now, r++, 2, QMargins(8, 5, PAD, 5), 1, Qt::AlignLeft);
 
   auto* tel_row = new QWidget(body);
@@ -208,17 +209,20 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   place(tel_row, r++, 0, QMargins(PAD, 5, PAD, 5), 3, Qt::AlignLeft);
 
   section(QStringLiteral("settings_data"));
-  Label* where = caption(body, QDir::toNativeSeparators(PROFILE_FILE()) + QLatin1Char('\n') +
-                                   QDir::toNativeSeparators(DEBUG_LOG()));
+  Label* where = caption(
+      body, QDir::toNativeSeparators(PROFILE_FILE()) + QLatin1Char('\n') + QDir::toNativeSeparators(DEBUG_LOG()));
   where->setObjectName(QStringLiteral("data_paths"));
   place(where, r, 0, QMargins(PAD, 0, PAD, 4), 2, Qt::AlignLeft);
-  PushButton* folder = button(body, T("btn_open_folder"), [] { open_folder(); }, ButtonKind::Standard, 120);
+  PushButton* folder = button(
+      body, T("btn_open_folder"), [] { open_folder(); }, ButtonKind::Standard, 120);
   tip(folder, QStringLiteral("tip_open_folder"));
   place(folder, r++, 2, QMargins(8, 0, PAD, 0), 1, Qt::AlignTop | Qt::AlignLeft);
 
-  btn_find_defaults = add_button(T("btn_find_defaults"), [this] { find_defaults(); }, false, 0, true);
+  btn_find_defaults = add_button(
+      T("btn_find_defaults"), [this] { find_defaults(); }, false, 0, true);
   tip(btn_find_defaults, QStringLiteral("tip_find_defaults"));
-  btn_save = add_button(T("btn_save"), [this] { save(); }, true);
+  btn_save = add_button(
+      T("btn_save"), [this] { save(); }, true);
   btn_cancel = add_button(T("btn_cancel"), [this] { destroy_window(); });
   set_default_button(btn_save);
   exe_entry->setFocus(Qt::OtherFocusReason);
@@ -236,9 +240,9 @@ void SettingsDialog::browse_exe() {
 
 void SettingsDialog::browse_xml() {
   const QString start = QFileInfo(sap_locations().default_landscape).path();
-  const auto chosen = open_file(this, T("pick_xml"),
-                                {{QStringLiteral("XML"), QStringLiteral("*.xml")}, {T("ft_all"), QStringLiteral("*.*")}},
-                                QFileInfo(start).isDir() ? start : QString());
+  const auto chosen = open_file(
+      this, T("pick_xml"), {{QStringLiteral("XML"), QStringLiteral("*.xml")}, {T("ft_all"), QStringLiteral("*.*")}},
+      QFileInfo(start).isDir() ? start : QString());
   if (chosen) xml_entry->setText(QDir::toNativeSeparators(QDir::cleanPath(*chosen)));
 }
 
@@ -272,8 +276,8 @@ void SettingsDialog::save() {
     const Json v = store.get_setting(QString::fromLatin1(key), def);
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
   };
-  const bool look_changed =
-      theme != stored("theme", "dark") || density != stored("density", "comfortable") || lang != stored("ui_lang", "system");
+  const bool look_changed = theme != stored("theme", "dark") || density != stored("density", "comfortable") ||
+                            lang != stored("ui_lang", "system");
 
   store.set_setting(QStringLiteral("sapshcut_path"), exe.toStdString());
   store.set_setting(QStringLiteral("landscape_path"), xml.toStdString());

@@ -3,7 +3,6 @@
 #include "ui/look/kit.h"
 #include "ui/look/labels.h"
 
-
 namespace kelmarin {
 
 void StatusLine::attach(Label* label) {

@@ -45,7 +45,11 @@ std::optional<TkGeometry> parse_geometry(const QString& text) {
 }
 
 QString format_geometry(const QSize& client, const QPoint& frame_corner) {
-  return QStringLiteral("%1x%2+%3+%4").arg(client.width()).arg(client.height()).arg(frame_corner.x()).arg(frame_corner.y());
+  return QStringLiteral("%1x%2+%3+%4")
+      .arg(client.width())
+      .arg(client.height())
+      .arg(frame_corner.x())
+      .arg(frame_corner.y());
 }
 
 Placement place_window(const std::optional<TkGeometry>& g, const QSize& frame, const std::vector<QRect>& screens,

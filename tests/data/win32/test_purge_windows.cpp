@@ -32,7 +32,8 @@ TEST(WindowsPurge, ProgramDeletesExactlyTheDataFilesEntries) {
   };
   const QList<GenericCredential> kept = {
       {"TERMSRV/other.kelmarin-purge.test", "carol", "rdp"},
-      {pw_key("Kelmarin Purge Other|QAS", "l-0000000000") + "@Kelmarin", pw_key("Kelmarin Purge Other|QAS", "l-0000000000"), "keep"},
+      {pw_key("Kelmarin Purge Other|QAS", "l-0000000000") + "@Kelmarin",
+       pw_key("Kelmarin Purge Other|QAS", "l-0000000000"), "keep"},
       {pw_key(CID, "l-ffffffffff") + "@Druvelkamp", pw_key(CID, "l-ffffffffff"), "not in the file"},
   };
   auto wipe = [&] {

@@ -26,9 +26,7 @@ class CleanCredentials {
   QStringList targets_;
 };
 
-QString unique_cid() {
-  return "Üretim " + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + "|PRD";
-}
+QString unique_cid() { return "Üretim " + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + "|PRD"; }
 
 }  // namespace
 
@@ -74,8 +72,8 @@ TEST(WindowsVault, LookAlikeAccountsEachKeepTheirPassword) {
   const QString upper = pw_key("PROD " + tag + "|PRD", "l-1"), mixed = pw_key("Prod " + tag + "|PRD", "l-1");
   const QString at = upper + "@Kelmarin";  // an account that looks like a target
   const QString kept = "^prod " + tag + "|^p^r^d|l-1@Kelmarin^";
-  CleanCredentials clean({"Kelmarin", upper + "@Kelmarin", kept, at + "@Kelmarin", upper + "@Druvelkamp",
-                          "Druvelkamp"});
+  CleanCredentials clean(
+      {"Kelmarin", upper + "@Kelmarin", kept, at + "@Kelmarin", upper + "@Druvelkamp", "Druvelkamp"});
   cred_set(upper, "upper");
   cred_set(mixed, "mixed");
   cred_set(at, "at");

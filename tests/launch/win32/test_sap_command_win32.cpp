@@ -17,8 +17,8 @@ using namespace kelmarin;
 
 TEST(SapCommandWindows, ProgramReceivesTheIntendedArguments) {
   ASSERT_TRUE(platform::raw_command_supported());
-  const QString echo =
-      QDir::toNativeSeparators(QFileInfo(test::test_tools_dir() + QStringLiteral("/kelmarin_echo.exe")).absoluteFilePath());
+  const QString echo = QDir::toNativeSeparators(
+      QFileInfo(test::test_tools_dir() + QStringLiteral("/kelmarin_echo.exe")).absoluteFilePath());
   ASSERT_TRUE(QFileInfo::exists(echo)) << echo.toStdString();
   for (const test::SapCommandCase& c : test::sap_command_cases()) {
     SCOPED_TRACE(c.what);

@@ -94,8 +94,8 @@ std::optional<LogonFormAnswer> run_logon_form(const QString& title, int lifetime
   register_class(L"KelmarinStandInLogon", form_proc);
   FormState state;
   HWND form = CreateWindowExW(WS_EX_DLGMODALFRAME, L"KelmarinStandInLogon", wide(title),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 200, 360, 200,
-                              nullptr, nullptr, inst, nullptr);
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 200, 360, 200, nullptr, nullptr,
+                              inst, nullptr);
   if (!form) return std::nullopt;
   SetWindowLongPtrW(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -103,9 +103,8 @@ std::optional<LogonFormAnswer> run_logon_form(const QString& title, int lifetime
   state.user = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", child | ES_AUTOHSCROLL, 110, 18, 210, 24, form,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(USER_ID)), inst, nullptr);
   CreateWindowExW(0, L"STATIC", L"Password", WS_CHILD | WS_VISIBLE, 16, 56, 90, 20, form, nullptr, inst, nullptr);
-  state.password = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", child | ES_AUTOHSCROLL | ES_PASSWORD, 110, 54,
-                                   210, 24, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(PASSWORD_ID)), inst,
-                                   nullptr);
+  state.password = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", child | ES_AUTOHSCROLL | ES_PASSWORD, 110, 54, 210,
+                                   24, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(PASSWORD_ID)), inst, nullptr);
   CreateWindowExW(0, L"BUTTON", L"OK", child | BS_DEFPUSHBUTTON, 130, 100, 90, 28, form,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), inst, nullptr);
   CreateWindowExW(0, L"BUTTON", L"Cancel", child | BS_PUSHBUTTON, 230, 100, 90, 28, form,
@@ -120,8 +119,8 @@ void run_plain_window(const QString& title, bool maximizable, int lifetime_ms, i
   const HINSTANCE inst = GetModuleHandleW(nullptr);
   register_class(L"KelmarinStandInMain", plain_proc);
   const DWORD style = maximizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
-  HWND w = CreateWindowExW(0, L"KelmarinStandInMain", wide(title), style, 120, 120, 640, 420, nullptr, nullptr,
-                           inst, nullptr);
+  HWND w = CreateWindowExW(0, L"KelmarinStandInMain", wide(title), style, 120, 120, 640, 420, nullptr, nullptr, inst,
+                           nullptr);
   if (!w) return;
   if (lifetime_ms > 0) SetTimer(w, LIFETIME_TIMER, static_cast<UINT>(lifetime_ms), nullptr);
   g_freeze_ms = freeze_ms;

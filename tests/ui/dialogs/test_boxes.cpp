@@ -147,7 +147,9 @@ TEST(Pickers, OwnerDeletedWhileThePickerIsUp) {
       return QString("a.txt");
     }
     std::optional<QString> save_file(QWidget*, const QString&, const QString&, const QString&,
-                                     const std::vector<FileFilter>&) override { return std::nullopt; }
+                                     const std::vector<FileFilter>&) override {
+      return std::nullopt;
+    }
     std::optional<QString> folder(QWidget*, const QString&) override { return std::nullopt; }
   } deleting;
   set_pickers(&deleting);

@@ -12,8 +12,8 @@ namespace {
 
 using test::DialogTest;
 
-const std::vector<Choice> kChoices = {{"vpn", "Connect VPN", true}, {"anyway", "Connect anyway", true},
-                                      {"cancel", "Cancel", false}};
+const std::vector<Choice> kChoices = {
+    {"vpn", "Connect VPN", true}, {"anyway", "Connect anyway", true}, {"cancel", "Cancel", false}};
 
 // Runs `act` on the dialog once the nested loop of ask() is running.
 void once_asking(ChoiceDialog* d, std::function<void(ChoiceDialog*)> act) {

@@ -28,7 +28,11 @@ TEST(FitPosition, CentredAThirdDownKeptOnTheMastersScreen) {
       {"runs off the bottom", {400, 300}, {100, 900, 800, 130}, screen, {8, 31, 8, 8}, {300, 1040 - 339}},
       {"runs off the right", {400, 300}, {1700, 100, 400, 600}, screen, {8, 31, 8, 8}, {1920 - 416, 200}},
       {"larger than the screen: title bar stays reachable", {2000, 1200}, {100, 100, 800, 600}, screen, {}, {0, 0}},
-      {"side monitor left of the primary", {400, 300}, {-1800, 100, 800, 600}, {-1920, 0, 1920, 1040}, {},
+      {"side monitor left of the primary",
+       {400, 300},
+       {-1800, 100, 800, 600},
+       {-1920, 0, 1920, 1040},
+       {},
        {-1600, 200}},
   };
   for (const Case& c : cases) EXPECT_EQ(fit_position(c.size, c.master, c.screen, c.frame), c.expected) << c.name;
@@ -88,9 +92,12 @@ TEST_F(DialogTest, FooterButtonsStandInCallOrderAndTheLeftGroupAtTheLeftEdge) {
   PushButton* one = d->add_button("One", [] {});
   // Narrow letters, so that the rule and not the text decides the width.
   PushButton* ten = d->add_button(QString(10, 'i'), [] {});
-  PushButton* left = d->add_button("Find", [] {}, false, 0, true);
-  PushButton* eleven = d->add_button(QString(11, 'i'), [] {}, true);
-  PushButton* wide = d->add_button("Wide", [] {}, false, 160);
+  PushButton* left = d->add_button(
+      "Find", [] {}, false, 0, true);
+  PushButton* eleven = d->add_button(
+      QString(11, 'i'), [] {}, true);
+  PushButton* wide = d->add_button(
+      "Wide", [] {}, false, 160);
   d->open();
   QCoreApplication::processEvents();
   auto x_in = [d](QWidget* w) { return w->mapTo(d, QPoint(0, 0)).x(); };
@@ -150,7 +157,8 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonOrTheDefaultOneTabGoesBodyThenFoo
   int ok = 0, cancel = 0;
   auto* d = new Dialog(master, "Keys", {.heading = "Keys"});
   PushButton* b_cancel = d->add_button("Cancel", [&] { ++cancel; });
-  PushButton* b_ok = d->add_button("OK", [&] { ++ok; }, true);
+  PushButton* b_ok = d->add_button(
+      "OK", [&] { ++ok; }, true);
   auto* first = new QLineEdit(d->body);
   auto* second = new QLineEdit(d->body);
   d->place(first, 1, 0, {});
@@ -163,8 +171,8 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonOrTheDefaultOneTabGoesBodyThenFoo
   advance(150);  // brought to the front
   ASSERT_TRUE(wait_active(d));
   first->setFocus();
-  for (QWidget* expected : {static_cast<QWidget*>(second), static_cast<QWidget*>(b_cancel),
-                            static_cast<QWidget*>(b_ok), static_cast<QWidget*>(first)}) {
+  for (QWidget* expected : {static_cast<QWidget*>(second), static_cast<QWidget*>(b_cancel), static_cast<QWidget*>(b_ok),
+                            static_cast<QWidget*>(first)}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), expected);
   }

@@ -40,11 +40,11 @@ TEST_F(GalleryTest, QuestionAndMenuLightAndDark) {
   QDir().mkpath(dir);
   for (bool dark : {false, true}) {
     set_appearance_mode(dark ? "dark" : "light");
-    auto* d = new ChoiceDialog(master, "Server does not answer",
-                               "The server of PRD (Production) did not answer on port 3200. Connect the VPN first, "
-                               "or try to connect anyway?",
-                               {{"vpn", "Connect VPN", true}, {"anyway", "Connect anyway", true},
-                                {"cancel", "Cancel", false}});
+    auto* d = new ChoiceDialog(
+        master, "Server does not answer",
+        "The server of PRD (Production) did not answer on port 3200. Connect the VPN first, "
+        "or try to connect anyway?",
+        {{"vpn", "Connect VPN", true}, {"anyway", "Connect anyway", true}, {"cancel", "Cancel", false}});
     d->open();
     advance(300);
     ASSERT_TRUE(wait_active(d));  // the focus ring of the first primary answer shows

@@ -81,29 +81,34 @@ TEST_F(PopupHostTest, ClosingRules) {
       {"a new menu closes the open one", "main", [](T& t) { t.open("profile"); }, true, "main"},
       {"press on the own toggle", "main", [](T& t) { QTest::mousePress(t.btn_menu, Qt::LeftButton); }, true,
        std::nullopt},
-      {"press on another kind's toggle", "profile", [](T& t) { QTest::mousePress(t.btn_menu, Qt::LeftButton); },
-       false, "profile"},
+      {"press on another kind's toggle", "profile", [](T& t) { QTest::mousePress(t.btn_menu, Qt::LeftButton); }, false,
+       "profile"},
       {"press inside the menu", "", [](T& t) { QTest::mousePress(t.host->popup()->rows()[1], Qt::LeftButton); }, true,
        std::nullopt},
       {"press elsewhere on the window", "", [](T& t) { QTest::mousePress(t.inner, Qt::LeftButton); }, false, ""},
       {"press in another window", "", [](T& t) { QTest::mousePress(t.other.get(), Qt::LeftButton); }, false, ""},
       {"wheel inside the menu", "", [](T& t) { wheel(t.host->popup()->rows()[0]); }, true, std::nullopt},
       {"wheel outside", "", [](T& t) { wheel(t.inner); }, false, ""},
-      {"Escape in another window", "link", [](T& t) { QTest::keyClick(t.other.get(), Qt::Key_Escape); }, false,
-       "link"},
-      {"focus into the menu", "", [](T& t) {
+      {"Escape in another window", "link", [](T& t) { QTest::keyClick(t.other.get(), Qt::Key_Escape); }, false, "link"},
+      {"focus into the menu", "",
+       [](T& t) {
          t.host->popup()->_take_focus();
          ASSERT_TRUE(wait_active(t.host->popup()));
          advance(PopupHost::FOCUS_CHECK_MS);
-       }, true, std::nullopt},
-      {"focus gone, just before the check", "", [](T& t) {
+       },
+       true, std::nullopt},
+      {"focus gone, just before the check", "",
+       [](T& t) {
          t.leave_program();
          advance(PopupHost::FOCUS_CHECK_MS - 1);
-       }, true, std::nullopt},
-      {"focus gone to another program", "color", [](T& t) {
+       },
+       true, std::nullopt},
+      {"focus gone to another program", "color",
+       [](T& t) {
          t.leave_program();
          advance(PopupHost::FOCUS_CHECK_MS);
-       }, false, "color"},
+       },
+       false, "color"},
       {"a widget inside resized", "", [](T& t) { t.inner->resize(120, 80); }, true, std::nullopt},
       {"window moved", "", [](T& t) { t.master->move(t.master->pos() + QPoint(10, 0)); }, false, ""},
       {"window resized", "", [](T& t) { t.master->resize(820, 600); }, false, ""},

@@ -177,10 +177,22 @@ TEST_F(PopupTest, MousePollClosesOnANewPressOutsideOnly) {
 
   // Presses on the parts of the menu that are no rows do not close it.
   const std::pair<const char*, std::function<QPoint(PopupMenu*)>> inside[] = {
-      {"separator", [](PopupMenu* p) { auto* s = p->findChild<QWidget*>("separator"); return s->mapToGlobal(s->rect().center()); }},
-      {"header", [](PopupMenu* p) { auto* h = p->findChild<QWidget*>("header"); return h->mapToGlobal(h->rect().center()); }},
+      {"separator",
+       [](PopupMenu* p) {
+         auto* s = p->findChild<QWidget*>("separator");
+         return s->mapToGlobal(s->rect().center());
+       }},
+      {"header",
+       [](PopupMenu* p) {
+         auto* h = p->findChild<QWidget*>("header");
+         return h->mapToGlobal(h->rect().center());
+       }},
       {"border", [](PopupMenu* p) { return p->mapToGlobal(QPoint(0, p->height() / 2)); }},
-      {"row", [this](PopupMenu* p) { auto* r = row(p, "Reload"); return r->mapToGlobal(r->rect().center()); }},
+      {"row",
+       [this](PopupMenu* p) {
+         auto* r = row(p, "Reload");
+         return r->mapToGlobal(r->rect().center());
+       }},
   };
   for (const auto& [name, where] : inside) {
     mouse.down = false;
@@ -208,16 +220,12 @@ TEST_F(PopupTest, KeyboardMovesOverChoosableRowsAndRunsTheMarkedOne) {
   EXPECT_EQ(m->highlighted(), nullptr) << "nothing marked before the first arrow";
   auto marked = [&m] { return m->highlighted() ? m->highlighted()->label() : QString(); };
   const std::pair<Qt::Key, const char*> steps[] = {
-      {Qt::Key_Down, "Red"},        // the header is skipped
-      {Qt::Key_Down, "None"},
-      {Qt::Key_Down, "Favourite"},  // the separator is skipped
-      {Qt::Key_Down, "Reload"},     // the disabled row is skipped
-      {Qt::Key_Down, "Close only"},
-      {Qt::Key_Down, "Red"},        // wraps
-      {Qt::Key_Up, "Close only"},   // wraps back
-      {Qt::Key_Home, "Red"},
-      {Qt::Key_End, "Close only"},
-      {Qt::Key_Up, "Reload"},
+      {Qt::Key_Down, "Red"},                                      // the header is skipped
+      {Qt::Key_Down, "None"},       {Qt::Key_Down, "Favourite"},  // the separator is skipped
+      {Qt::Key_Down, "Reload"},                                   // the disabled row is skipped
+      {Qt::Key_Down, "Close only"}, {Qt::Key_Down, "Red"},        // wraps
+      {Qt::Key_Up, "Close only"},                                 // wraps back
+      {Qt::Key_Home, "Red"},        {Qt::Key_End, "Close only"}, {Qt::Key_Up, "Reload"},
   };
   for (const auto& [key, expected] : steps) {
     QTest::keyClick(m, key);

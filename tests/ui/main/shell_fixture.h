@@ -64,26 +64,35 @@ class RecordingFirstRun : public FirstRun {
   QStringList& log_;
 };
 
-#define KELMARIN_RECORDER(Class, Base, ...)                              \
-  class Class : public Base {                                            \
-   public:                                                               \
-    Class(WindowServices& s, QStringList& log) : Base(s), log_(log) {}  \
-    __VA_ARGS__                                                          \
-   private:                                                              \
-    QStringList& log_;                                                   \
+#define KELMARIN_RECORDER(Class, Base, ...)                            \
+  class Class : public Base {                                          \
+   public:                                                             \
+    Class(WindowServices& s, QStringList& log) : Base(s), log_(log) {} \
+    __VA_ARGS__                                                        \
+   private:                                                            \
+    QStringList& log_;                                                 \
   };
 
-KELMARIN_RECORDER(RecordingDetails, DetailsPanel, void migrate_profiles() override { log_ << "migrate"; })
-KELMARIN_RECORDER(RecordingOwn, OwnConnections, void new_connection() override { log_ << "new connection"; })
-KELMARIN_RECORDER(RecordingPackages, Packages,
-                  void import_file(const std::optional<QString>& p) override { log_ << "import " + p.value_or("?"); }
-                  void export_selection() override { log_ << "export"; })
-KELMARIN_RECORDER(RecordingTeam, TeamPackages,
-                  void open_team_wizard(const std::optional<QString>& f) override { log_ << "team " + f.value_or("-"); })
-KELMARIN_RECORDER(RecordingWindows, SecondaryWindows, void open_help() override { log_ << "help"; }
-                  void open_settings() override { log_ << "settings"; } void start_tour() override { log_ << "tour"; })
-KELMARIN_RECORDER(RecordingMenu, MainMenu, void open_main_menu() override { log_ << "main menu"; })
-KELMARIN_RECORDER(RecordingUpdates, Updates, void schedule_update_check(bool force) override { log_ << (force ? "update check now" : "update check"); })
+KELMARIN_RECORDER(
+    RecordingDetails, DetailsPanel, void migrate_profiles() override { log_ << "migrate"; })
+KELMARIN_RECORDER(
+    RecordingOwn, OwnConnections, void new_connection() override { log_ << "new connection"; })
+KELMARIN_RECORDER(
+    RecordingPackages, Packages,
+    void import_file(const std::optional<QString>& p)
+        override { log_ << "import " + p.value_or("?"); } void export_selection() override { log_ << "export"; })
+KELMARIN_RECORDER(
+    RecordingTeam, TeamPackages,
+    void open_team_wizard(const std::optional<QString>& f) override { log_ << "team " + f.value_or("-"); })
+KELMARIN_RECORDER(
+    RecordingWindows, SecondaryWindows, void open_help() override { log_ << "help"; } void open_settings() override {
+      log_ << "settings";
+    } void start_tour() override { log_ << "tour"; })
+KELMARIN_RECORDER(
+    RecordingMenu, MainMenu, void open_main_menu() override { log_ << "main menu"; })
+KELMARIN_RECORDER(
+    RecordingUpdates, Updates,
+    void schedule_update_check(bool force) override { log_ << (force ? "update check now" : "update check"); })
 #undef KELMARIN_RECORDER
 
 struct ShellTest : ::testing::Test {

@@ -31,7 +31,7 @@ TEST(ListStyle, RowHeightAndIndentFromLineSpacing) {
   } cases[] = {
       {18, "comfortable", 33, 19}, {18, "compact", 26, 19}, {20, "comfortable", 37, 22},
       {20, "compact", 29, 22},     {18, "", 33, 19},        {18, "Compact", 33, 19},  // only "compact" is compact
-      {0, "compact", 26, 19},      {-1, "x", 33, 19},       // unmeasured: 18
+      {0, "compact", 26, 19},      {-1, "x", 33, 19},                                 // unmeasured: 18
   };
   for (const Case& c : cases) {
     const ListMetrics m = list_metrics(c.line, QString::fromUtf8(c.density));
@@ -92,33 +92,58 @@ TEST(ManualOrder, FoldersAndMembersTable) {
     QStringList other_members;
   } cases[] = {
       {"saved top level", R"({"": ["C", "A"]})", "{}", {"C", "A", "A/x", "B", other}, {"a1", "a2", "a3"}, {"o1", "o2"}},
-      {"stale name among the saved", R"({"": ["Gone", "C", "A"]})", "{}", {"C", "A", "A/x", "B", other},
-       {"a1", "a2", "a3"}, {"o1", "o2"}},
-      {"renamed: B is saved as Old", R"({"": ["C", "Old", "A"]})", "{}", {"C", "A", "A/x", "B", other},
-       {"a1", "a2", "a3"}, {"o1", "o2"}},
-      {"Other stays last", R"({"": ["::other::", "B"]})", "{}", {"B", "A", "A/x", "C", other}, {"a1", "a2", "a3"},
+      {"stale name among the saved",
+       R"({"": ["Gone", "C", "A"]})",
+       "{}",
+       {"C", "A", "A/x", "B", other},
+       {"a1", "a2", "a3"},
+       {"o1", "o2"}},
+      {"renamed: B is saved as Old",
+       R"({"": ["C", "Old", "A"]})",
+       "{}",
+       {"C", "A", "A/x", "B", other},
+       {"a1", "a2", "a3"},
+       {"o1", "o2"}},
+      {"Other stays last",
+       R"({"": ["::other::", "B"]})",
+       "{}",
+       {"B", "A", "A/x", "C", other},
+       {"a1", "a2", "a3"},
        {"o1", "o2"}},
       {"no saved order: pre-order", "{}", "{}", {"A", "A/x", "B", "C", other}, {"a1", "a2", "a3"}, {"o1", "o2"}},
       {"folder_sort no object", R"(["C"])", "{}", {"A", "A/x", "B", "C", other}, {"a1", "a2", "a3"}, {"o1", "o2"}},
       {"member no array", R"({"": "C"})", "{}", {"A", "A/x", "B", "C", other}, {"a1", "a2", "a3"}, {"o1", "o2"}},
-      {"entry no text", R"({"": [1, "C", null]})", "{}", {"C", "A", "A/x", "B", other}, {"a1", "a2", "a3"},
+      {"entry no text",
+       R"({"": [1, "C", null]})",
+       "{}",
+       {"C", "A", "A/x", "B", other},
+       {"a1", "a2", "a3"},
        {"o1", "o2"}},
-      {"members: saved first, new after", "{}", R"({"A": ["a3", "gone", "a1"]})", {"A", "A/x", "B", "C", other},
-       {"a3", "a1", "a2"}, {"o1", "o2"}},
-      {"members of Other under ::other::", "{}", R"({"::other::": ["o2"], "A": []})",
-       {"A", "A/x", "B", "C", other}, {"a1", "a2", "a3"}, {"o2", "o1"}},
+      {"members: saved first, new after",
+       "{}",
+       R"({"A": ["a3", "gone", "a1"]})",
+       {"A", "A/x", "B", "C", other},
+       {"a3", "a1", "a2"},
+       {"o1", "o2"}},
+      {"members of Other under ::other::",
+       "{}",
+       R"({"::other::": ["o2"], "A": []})",
+       {"A", "A/x", "B", "C", other},
+       {"a1", "a2", "a3"},
+       {"o2", "o1"}},
       {"conn_sort no object", "{}", R"(["a3"])", {"A", "A/x", "B", "C", other}, {"a1", "a2", "a3"}, {"o1", "o2"}},
       // Saved entries always before unsaved ones, also when one is listed twice.
-      {"repeated id takes its later place", "{}", R"({"A": ["a2", "a3", "a2"]})", {"A", "A/x", "B", "C", other},
-       {"a3", "a2", "a1"}, {"o1", "o2"}},
+      {"repeated id takes its later place",
+       "{}",
+       R"({"A": ["a2", "a3", "a2"]})",
+       {"A", "A/x", "B", "C", other},
+       {"a3", "a2", "a1"},
+       {"o1", "o2"}},
   };
   for (const Case& c : cases) {
     // Registration order is not pre-order: A/x came after B.
-    ConnectionModel m = folders({{"A", {"a1", "a2", "a3"}},
-                                 {"B", {}},
-                                 {"A/x", {"a2"}},
-                                 {"C", {"c1"}},
-                                 {"::other::", {"o1", "o2"}}});
+    ConnectionModel m =
+        folders({{"A", {"a1", "a2", "a3"}}, {"B", {}}, {"A/x", {"a2"}}, {"C", {"c1"}}, {"::other::", {"o1", "o2"}}});
     const std::vector<FolderPath> before = m.folder_order;
     apply_manual_order(m, J(c.folder_sort), J(c.conn_sort));
     EXPECT_EQ(order_of(m), c.order) << c.what;

@@ -45,11 +45,15 @@ TEST(ClipboardCopy, SecretsAreClearedOnlyByTheLatestTimerAndOnlyWhileStillThere)
   const std::vector<Case> cases = {
       {"secret still there just before 30 s", {Copy{"pw1", true}, Wait{29999}}, "pw1"},
       {"secret left alone is emptied at 30 s", {Copy{"pw1", true}, Wait{30000}}, ""},
-      {"text copied by another program meanwhile stays", {Copy{"pw1", true}, Wait{10000}, Outside{"mail"}, Wait{20000}}, "mail"},
+      {"text copied by another program meanwhile stays",
+       {Copy{"pw1", true}, Wait{10000}, Outside{"mail"}, Wait{20000}},
+       "mail"},
       {"two secrets: the first timer does nothing",
-       {Copy{"pw1", true}, Wait{10000}, Copy{"pw2", true}, Wait{20000}}, "pw2"},
+       {Copy{"pw1", true}, Wait{10000}, Copy{"pw2", true}, Wait{20000}},
+       "pw2"},
       {"two secrets: the second is cleared 30 s after it was made",
-       {Copy{"pw1", true}, Wait{10000}, Copy{"pw2", true}, Wait{30000}}, ""},
+       {Copy{"pw1", true}, Wait{10000}, Copy{"pw2", true}, Wait{30000}},
+       ""},
       {"a plain copy afterwards is kept", {Copy{"pw1", true}, Wait{5000}, Copy{"SID", false}, Wait{30000}}, "SID"},
   };
   for (const Case& c : cases) {

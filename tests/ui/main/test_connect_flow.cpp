@@ -53,7 +53,9 @@ class NotingServices final : public WindowServices {
 
 class PanelDouble final : public ConnectPanel {
  public:
-  void show_details(const O& cid, const O& lid) override { log << "show " + cid.value_or("-") + "/" + lid.value_or("-"); }
+  void show_details(const O& cid, const O& lid) override {
+    log << "show " + cid.value_or("-") + "/" + lid.value_or("-");
+  }
   bool save_current_quiet() override {
     log << "save";
     return save_ok;
@@ -93,13 +95,21 @@ struct ConnectTest : test::ShellTest {
     set_ui_language(QStringLiteral("en"));
     Json data = {
         {"settings",
-         {{"sapshcut_path", to_std(SAPSHCUT)}, {"sap_maximize", false}, {"minimize_saplogon", false}, {"reach_check", false}}},
+         {{"sapshcut_path", to_std(SAPSHCUT)},
+          {"sap_maximize", false},
+          {"minimize_saplogon", false},
+          {"reach_check", false}}},
         {"profiles",
-         {{to_std(DEV), {{"name", "Dev"}, {"sid", "DEV"}, {"logins", {login("l-a", "auto"), login("l-c", "cmdline"),
-                                                                      login("l-m", "manual")}},
-                         {"default_login", "l-c"}}},
-          {to_std(QAS), {{"name", "Qas"}, {"sid", "QAS"}, {"logins", {login("l-q", "auto")}},
-                         {"vpn", {{"client", "FortiClient"}, {"url", "vpn.example.com"}}}}},
+         {{to_std(DEV),
+           {{"name", "Dev"},
+            {"sid", "DEV"},
+            {"logins", {login("l-a", "auto"), login("l-c", "cmdline"), login("l-m", "manual")}},
+            {"default_login", "l-c"}}},
+          {to_std(QAS),
+           {{"name", "Qas"},
+            {"sid", "QAS"},
+            {"logins", {login("l-q", "auto")}},
+            {"vpn", {{"client", "FortiClient"}, {"url", "vpn.example.com"}}}}},
           {to_std(SNC), {{"logins", {login("l-s", "auto", "")}}}}}},
         {"connections",
          {{to_std(DEV), {{"name", "Dev"}, {"sid", "DEV"}, {"type", "AS"}, {"host", "10.0.0.5"}, {"instance", "00"}}},
@@ -224,9 +234,9 @@ TEST_F(ConnectTest, ChecksBeforeAnythingStarts) {
     EXPECT_TRUE(probes.empty());
     const QString fields = panel.log.filter("fields").join("");
     if (c.expect_panel == "need_pw")
-      EXPECT_TRUE(fields.startsWith("fields Enter the password to connect.") && fields.endsWith(" pw ")) << fields.toStdString();
-    else
-      EXPECT_EQ(fields, c.expect_panel);
+      EXPECT_TRUE(fields.startsWith("fields Enter the password to connect.") && fields.endsWith(" pw "))
+          << fields.toStdString();
+    else EXPECT_EQ(fields, c.expect_panel);
     EXPECT_EQ(services->statuses.join(""), c.expect_status);
     QString box;
     for (const auto& b : boxes.calls) box += b.kind == "ask" ? "ask " + b.text : b.kind;
@@ -370,8 +380,9 @@ TEST_F(ConnectTest, ServerNotReachable) {
   flow->connect(DEV, QString("l-c"));
   settle();
   EXPECT_EQ(questions.takeLast(), "Server not reachable | anyway* cancel");
-  EXPECT_EQ(messages.last(), "Dev (10.0.0.5:3200) is not responding right now. This usually happens when the VPN is "
-                             "not connected.\n\nNo VPN details are saved for this system.");
+  EXPECT_EQ(messages.last(),
+            "Dev (10.0.0.5:3200) is not responding right now. This usually happens when the VPN is "
+            "not connected.\n\nNo VPN details are saved for this system.");
   EXPECT_EQ(starter.starts().size(), 1u);
   // With them: three, "Connect VPN" primary; the launch waits for the VPN.
   *get_login(window->store(), QAS, "l-q") = login("l-q", "cmdline");
@@ -430,8 +441,8 @@ TEST_F(ConnectTest, OutcomeOfALaunch) {
             QStringList({"Connecting: Dev (DEV)  •  100 · DEVUSER · EN ...",
                          "Opened: Dev (DEV)  •  05.03.2024 14:07  •  waiting for logon window...",
                          "! Dev: automatic logon failed – logon window not found (details: "
-                             "kelmarin_debug.log). Enter the password manually or choose 'Command line (-pw)' for "
-                             "this profile."}));
+                         "kelmarin_debug.log). Enter the password manually or choose 'Command line (-pw)' for "
+                         "this profile."}));
   EXPECT_EQ(stored(DEV, "l-a")["last_connected"], "05.03.2024 14:07");
   EXPECT_EQ(stored(DEV, "l-a")["last_ts"], "2024-03-05T14:07:09");
   EXPECT_EQ(on_disk()["profiles"][to_std(DEV)]["logins"][0]["last_ts"], "2024-03-05T14:07:09");
@@ -465,8 +476,9 @@ TEST_F(ConnectTest, AFailedStartShowsTheMaskedCommandAndStampsNothing) {
   EXPECT_EQ(services->statuses.last(), "! Could not start the connection: The system cannot find the file specified.");
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].kind, "error");
-  EXPECT_TRUE(boxes.calls[0].text.startsWith("Could not run sapshcut.exe:\nThe system cannot find the file specified."
-                                             "\n\nCommand:\n\"C:/SAP/sapshcut.exe\""));
+  EXPECT_TRUE(
+      boxes.calls[0].text.startsWith("Could not run sapshcut.exe:\nThe system cannot find the file specified."
+                                     "\n\nCommand:\n\"C:/SAP/sapshcut.exe\""));
   EXPECT_TRUE(boxes.calls[0].text.contains("-pw=\"*****\""));
   EXPECT_FALSE(boxes.calls[0].text.contains("Geheim-42"));
   EXPECT_FALSE(stored(DEV, "l-c").contains("last_ts"));
@@ -487,8 +499,8 @@ TEST_F(ConnectTest, NoRebuildWhileSearching) {
 TEST_F(ConnectTest, ClosingWhileAWorkerFillsEndsItWithoutTouchingSap) {
   // A logon window that would come a second after the start; the window closes first.
   const platform::ProcessId pid = desk.add_process("C:\\SAP\\sapshcut.exe");
-  const platform::WindowHandle logon =
-      desk.add_window({.pid = pid, .cls = "#32770", .text = "SAP GUI Logon - dev", .style = 0x94C800C4, .appear_at = 1});
+  const platform::WindowHandle logon = desk.add_window(
+      {.pid = pid, .cls = "#32770", .text = "SAP GUI Logon - dev", .style = 0x94C800C4, .appear_at = 1});
   desk.add_window({.parent = logon, .cls = "Edit", .style = 0x50010080 | platform::STYLE_PASSWORD_EDIT});
   starter.on_start([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
   flow->connect(DEV, QString("l-a"));

@@ -70,8 +70,9 @@ TEST_F(EditorTest, ANewConnectionTypedWithKeysIsStoredWithOneLoginAndSelectedUnd
   ASSERT_EQ(disk["connections"].size(), 1u);
   const std::string id = disk["connections"].begin().key();
   EXPECT_TRUE(QString::fromStdString(id).contains(QRegularExpression("^c-[0-9a-f]{12}$")));
-  EXPECT_EQ(disk["connections"][id].dump(),
-            R"({"name":"Test","folder":"Kelmarin Connections","sid":"PRD","type":"AS","router":"","conn_string":"","host":"10.1.2.3","instance":"00"})");
+  EXPECT_EQ(
+      disk["connections"][id].dump(),
+      R"({"name":"Test","folder":"Kelmarin Connections","sid":"PRD","type":"AS","router":"","conn_string":"","host":"10.1.2.3","instance":"00"})");
   const Json& prof = disk["profiles"][id];
   EXPECT_EQ(prof["name"], "Test");
   EXPECT_EQ(prof["sid"], "PRD");
@@ -84,8 +85,14 @@ TEST_F(EditorTest, ANewConnectionTypedWithKeysIsStoredWithOneLoginAndSelectedUnd
 }
 
 TEST_F(EditorTest, EditsKeepLoginsAndASwitchToMSDropsTheInstance) {
-  open_real({{"c-000000000001", {{"name", "Old"}, {"folder", "A"}, {"sid", "OLD"}, {"type", "AS"}, {"host", "h"},
-                                  {"instance", "01"}, {"extra", "x"}}}},
+  open_real({{"c-000000000001",
+              {{"name", "Old"},
+               {"folder", "A"},
+               {"sid", "OLD"},
+               {"type", "AS"},
+               {"host", "h"},
+               {"instance", "01"},
+               {"extra", "x"}}}},
             {{"c-000000000001", {{"logins", {{{"id", "l-1"}}}}, {"default_login", "l-1"}, {"favorite", true}}}});
   QPointer<ConnectionDialog> d = edit("c-000000000001");
   EXPECT_EQ(d->windowTitle(), T("dlg_edit_conn"));
@@ -125,13 +132,37 @@ TEST_F(EditorTest, EachWrongFieldHasItsOwnMessageAndAllInputStays) {
   };
   const Case cases[] = {
       {[](ConnectionDialog& d) { d.e_sid->setText("PRD"); }, "err_name_req"},
-      {[](ConnectionDialog& d) { d.e_name->setText("n"); d.e_sid->setText("P-D"); }, "err_sid"},
-      {[](ConnectionDialog& d) { d.e_name->setText("n"); d.e_sid->setText("PRD"); d.e_router->setText("r"); }, "err_host"},
-      {[](ConnectionDialog& d) { d.e_name->setText("n"); d.e_sid->setText("PRD"); d.e_host->setText("h"); d.e_inst->setText("123"); },
+      {[](ConnectionDialog& d) {
+         d.e_name->setText("n");
+         d.e_sid->setText("P-D");
+       },
+       "err_sid"},
+      {[](ConnectionDialog& d) {
+         d.e_name->setText("n");
+         d.e_sid->setText("PRD");
+         d.e_router->setText("r");
+       },
+       "err_host"},
+      {[](ConnectionDialog& d) {
+         d.e_name->setText("n");
+         d.e_sid->setText("PRD");
+         d.e_host->setText("h");
+         d.e_inst->setText("123");
+       },
        "err_inst"},
-      {[](ConnectionDialog& d) { d.r_ms->click(); d.e_name->setText("n"); d.e_sid->setText("PRD"); d.e_mhost->setText("h"); d.e_port->setText("x"); },
+      {[](ConnectionDialog& d) {
+         d.r_ms->click();
+         d.e_name->setText("n");
+         d.e_sid->setText("PRD");
+         d.e_mhost->setText("h");
+         d.e_port->setText("x");
+       },
        "err_port"},
-      {[](ConnectionDialog& d) { d.e_name->setText("n"); d.e_sid->setText("PRD"); d.e_host->setText("h\"\"x"); },
+      {[](ConnectionDialog& d) {
+         d.e_name->setText("n");
+         d.e_sid->setText("PRD");
+         d.e_host->setText("h\"\"x");
+       },
        "err_conn_chars"},
   };
   const QByteArray before = read_file(path);

@@ -53,16 +53,18 @@ QString write_landscape(const QString& dir, int fillers = 0) {
   QString items, services;
   auto add = [&](const QString& id, const QString& name, const QString& sid) {
     items += QStringLiteral("<Item uuid=\"i-%1\" serviceid=\"%1\"/>\n").arg(id);
-    services += QStringLiteral("<Service type=\"SAPGUI\" uuid=\"%1\" name=\"%2\" systemid=\"%3\" server=\"h-%3:3200\"/>\n")
-                    .arg(id, name, sid);
+    services +=
+        QStringLiteral("<Service type=\"SAPGUI\" uuid=\"%1\" name=\"%2\" systemid=\"%3\" server=\"h-%3:3200\"/>\n")
+            .arg(id, name, sid);
   };
   add("s1", "Prod", "PRD");
   add("s3", "A", "AAA");
   for (int i = 0; i < fillers; ++i) add(QStringLiteral("f%1").arg(i), QStringLiteral("Filler %1").arg(i), "FIL");
   add("s2", "Dev", "DEV");
-  const QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape>\n<Workspaces>\n"
-                      "<Workspace uuid=\"w\" name=\"W\">\n<Node uuid=\"n\" name=\"N\">\n" +
-                      items + "</Node>\n</Workspace>\n</Workspaces>\n<Services>\n" + services + "</Services>\n</Landscape>\n";
+  const QString xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape>\n<Workspaces>\n"
+      "<Workspace uuid=\"w\" name=\"W\">\n<Node uuid=\"n\" name=\"N\">\n" +
+      items + "</Node>\n</Workspace>\n</Workspaces>\n<Services>\n" + services + "</Services>\n</Landscape>\n";
   const QString path = dir + "/SAPUILandscape.xml";
   test::write_file(path, xml.toUtf8());
   return path;
@@ -121,7 +123,8 @@ struct ListTest : test::ShellTest {
     QStringList out;
     const ConnectionTreeModel& m = real->tree_model();
     const QModelIndex parent = m.index_of(row_id);
-    for (int r = 0; r < m.rowCount(parent); ++r) out << m.index(r, 0, parent).data(ConnectionTreeModel::RowIdRole).toString();
+    for (int r = 0; r < m.rowCount(parent); ++r)
+      out << m.index(r, 0, parent).data(ConnectionTreeModel::RowIdRole).toString();
     return out;
   }
 
@@ -151,23 +154,29 @@ TEST_F(ListTest, SelectionAcrossRebuilds) {
       {"click a favourite", [&] { click("V|s1"); }, "V|s1", "s1/l2", {"s1/l2"}},
       {"open it with the arrow key", [&] { QTest::keyClick(tree(), Qt::Key_Right); }, "V|s1", "s1/l2", {}},
       {"click a non-default profile", [&] { click("V|s1|L|l1"); }, "V|s1|L|l1", "s1/l1", {"s1/l1"}},
-      {"F5: the profile row survives", [&] { QTest::keyClick(tree(), Qt::Key_F5); }, "V|s1|L|l1", "s1/l1",
-       {"s1/l1"}},
+      {"F5: the profile row survives", [&] { QTest::keyClick(tree(), Qt::Key_F5); }, "V|s1|L|l1", "s1/l1", {"s1/l1"}},
       {"the connection row keeps a non-default login",
        [&] {
          click("V|s1");
          real->set_current(QStringLiteral("s1"), QStringLiteral("l1"));  // the panel's profile choice
          real->refresh_list();
        },
-       "V|s1", "s1/l1", {"s1/l2", "s1/l1"}},
+       "V|s1",
+       "s1/l1",
+       {"s1/l2", "s1/l1"}},
       {"a blank search is no search", [&] { type("   "); }, "V|s1", "s1/l1", {"s1/l1", "s1/l1", "s1/l1"}},
       {"no match empties the panel",
        [&] {
          window->search->clear();
          type("zz");
        },
-       "", "-/-", {"-/-", "-/-"}},
-      {"clearing a search that matched nothing", [&] { QTest::keyClick(window->search, Qt::Key_Escape); }, "", "-/-",
+       "",
+       "-/-",
+       {"-/-", "-/-"}},
+      {"clearing a search that matched nothing",
+       [&] { QTest::keyClick(window->search, Qt::Key_Escape); },
+       "",
+       "-/-",
        {"-/-"}},
       {"a search with nothing current takes the first profile of a partial match",
        [&] {
@@ -175,13 +184,17 @@ TEST_F(ListTest, SelectionAcrossRebuilds) {
          window->search->setFocus();
          QTest::keyClick(window->search, Qt::Key_V, Qt::ControlModifier);
        },
-       "V|s1|L|l1", "s1/l1", {"s1/l1"}},
+       "V|s1|L|l1",
+       "s1/l1",
+       {"s1/l1"}},
       {"a search without the current connection takes its first match",
        [&] {
          window->search->clear();
          type("dev");
        },
-       "C|" + kNode + "|s2", "s2/m1", {}},
+       "C|" + kNode + "|s2",
+       "s2/m1",
+       {}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -202,7 +215,8 @@ TEST_F(ListTest, SelectionAcrossRebuilds) {
   EXPECT_EQ(selected(), "C|" + kNode + "|s2");
   EXPECT_EQ(current(), "s2/m1");
   EXPECT_EQ(tree()->verticalScrollBar()->value(), 0);
-  EXPECT_FALSE(tree()->viewport()->rect().intersects(tree()->visualRect(real->tree_model().index_of("C|" + kNode + "|s2"))));
+  EXPECT_FALSE(
+      tree()->viewport()->rect().intersects(tree()->visualRect(real->tree_model().index_of("C|" + kNode + "|s2"))));
 
   // The current own connection is deleted: nothing is selected and the panel is empty.
   click("V|c-b");

@@ -69,7 +69,8 @@ TEST_F(Panel, EmptyLookThenAConnectionWithItsLabelsInfoAndPassword) {
   EXPECT_EQ(current(), "s1/l2");
   EXPECT_EQ(panel->lbl_name->text(), "Prod");
   EXPECT_EQ(panel->lbl_info->text(), "SID: PRD\nFolder: W / N\nServer: h-prd:3200");
-  EXPECT_EQ(choices(), QStringList({"1) 100 · ALICE · EN", "2) 200 · MUELLER · DE  \u2713", "3) --- · (no user) · --"}));
+  EXPECT_EQ(choices(),
+            QStringList({"1) 100 · ALICE · EN", "2) 200 · MUELLER · DE  \u2713", "3) --- · (no user) · --"}));
   EXPECT_EQ(panel->login_menu->get(), "2) 200 · MUELLER · DE  \u2713");
   EXPECT_EQ(panel->user_entry->text(), "MUELLER");
   EXPECT_EQ(panel->lang_combo->currentText(), "DE");
@@ -90,8 +91,9 @@ TEST_F(Panel, EmptyLookThenAConnectionWithItsLabelsInfoAndPassword) {
   EXPECT_EQ(panel->pw_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, panel->pw_entry),
             0x2022);
   EXPECT_TRUE(panel->remember_check->isChecked());
-  EXPECT_EQ(panel->lbl_info->text(), "SID: PRD\nFolder: W / N\nServer: h-prd:3200\n"
-                                     "Last connected (this profile): 01.02.2024 10:00");
+  EXPECT_EQ(panel->lbl_info->text(),
+            "SID: PRD\nFolder: W / N\nServer: h-prd:3200\n"
+            "Last connected (this profile): 01.02.2024 10:00");
   EXPECT_EQ(panel->cred_toggle->secondary(), "100 · ALICE · EN · password saved");
   // The list followed to the login's row.
   EXPECT_EQ(tree()->selectionModel()->selectedRows().first().data(ConnectionTreeModel::LoginIdRole).toString(), "l1");
@@ -185,7 +187,8 @@ TEST_F(Panel, WhichKeysCountAsEdits) {
     pick("s1");
     panel->clear_dirty();
     if (way == 0) emit panel->lang_combo->textActivated("EN");
-    if (way == 1) QTest::mouseClick(panel->remember_check, Qt::LeftButton, {}, QPoint(8, panel->remember_check->height() / 2));
+    if (way == 1)
+      QTest::mouseClick(panel->remember_check, Qt::LeftButton, {}, QPoint(8, panel->remember_check->height() / 2));
     if (way == 2) {
       panel->set_cred_open(true);
       QTest::mouseClick(panel->initial_check, Qt::LeftButton, {}, QPoint(8, panel->initial_check->height() / 2));
@@ -447,9 +450,7 @@ TEST_F(Panel, PressesAndKeysOnTheList) {
     int column;
     const char* want;  // what a double-click leads to
   } cases[] = {
-      {conn, 0, "connect s1/-"},
-      {profile, 0, "connect s1/l1"},
-      {conn, 1, ""},  // the star column: no connect
+      {conn, 0, "connect s1/-"}, {profile, 0, "connect s1/l1"}, {conn, 1, ""},  // the star column: no connect
   };
   for (const Case& c : cases) {
     log.clear();

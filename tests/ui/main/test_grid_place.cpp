@@ -29,9 +29,9 @@ TEST(GridPlace, StickyPadsAndAHiddenCell) {
   host.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
-  EXPECT_EQ(bar->geometry(), QRect(12, 10, 50, 20));         // "w": left edge, own size, pads outside
+  EXPECT_EQ(bar->geometry(), QRect(12, 10, 50, 20));                    // "w": left edge, own size, pads outside
   EXPECT_EQ(body->geometry(), QRect(12, 38, 400 - 24, 300 - 38 - 10));  // "nsew": fills its cell
-  EXPECT_EQ(centred->geometry(), QRect(180, 290, 40, 10));    // no sticky: centred
+  EXPECT_EQ(centred->geometry(), QRect(180, 290, 40, 10));              // no sticky: centred
 
   // Hidden, the bar and its pads give their room to the body; shown, it is back in place.
   bar->hide();

@@ -100,7 +100,8 @@ TEST_F(InfoTest, AboutShowsVersionAndHolderAndItsLinksOpenTheirDocuments) {
   EXPECT_EQ(d->findChild<Label*>("version")->text(), T("about_version", {{"v", "0.9.9"}}));
   EXPECT_TRUE(d->findChild<Label*>("rights")->text().contains(APP_AUTHOR));
   EXPECT_EQ(d->findChild<QLabel*>("logo")->pixmap().width(), 64);
-  for (const char* kind : {"notices", "eula", "privacy"}) d->findChild<PushButton*>(QString("link_link_") + kind)->click();
+  for (const char* kind : {"notices", "eula", "privacy"})
+    d->findChild<PushButton*>(QString("link_link_") + kind)->click();
   EXPECT_EQ(log, (QStringList{"notices", "eula", "privacy"}));
   EXPECT_EQ(legal->masters, (QList<QWidget*>{d, d, d}));
   delete d;

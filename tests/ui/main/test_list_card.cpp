@@ -26,14 +26,15 @@ QString landscape_file(const QString& dir, int count) {
   QString node, top, services;
   auto service = [&](QString& into, const QString& id, const QString& sid) {
     into += QStringLiteral("<Item uuid=\"i-%1\" serviceid=\"%1\"/>").arg(id);
-    services += QStringLiteral("<Service type=\"SAPGUI\" uuid=\"%1\" name=\"System %1\" systemid=\"%2\"/>").arg(id, sid);
+    services +=
+        QStringLiteral("<Service type=\"SAPGUI\" uuid=\"%1\" name=\"System %1\" systemid=\"%2\"/>").arg(id, sid);
   };
   service(top, "t1", "TOP");
   service(top, "t2", "TWO");
   for (int i = 0; i < count; ++i) service(node, QStringLiteral("n%1").arg(i), "NOD");
   const QString xml = "<?xml version=\"1.0\"?><Landscape><Workspaces><Workspace uuid=\"w\" name=\"W\">" + top +
-                      "<Node uuid=\"n\" name=\"N\">" + node + "</Node></Workspace></Workspaces><Services>" +
-                      services + "</Services></Landscape>";
+                      "<Node uuid=\"n\" name=\"N\">" + node + "</Node></Workspace></Workspaces><Services>" + services +
+                      "</Services></Landscape>";
   const QString path = dir + "/landscape.xml";
   test::write_file(path, xml.toUtf8());
   return path;

@@ -26,7 +26,8 @@ struct Svc {
   const char* sid;
 };
 
-LandscapeRead landscape(const std::vector<Svc>& services, const std::vector<std::pair<FolderPath, QStringList>>& folders) {
+LandscapeRead landscape(const std::vector<Svc>& services,
+                        const std::vector<std::pair<FolderPath, QStringList>>& folders) {
   LandscapeRead r;
   for (const Svc& s : services) {
     LandscapeService ls;
@@ -228,13 +229,11 @@ TEST_F(ListLogic, LowerCasingIsTheSameInEveryLocale) {
     const char* search;
     bool hit;
   } cases[] = {
-      {"ISTANBUL", "istanbul", true},  // I lowers to i, never to dotless ı
-      {"ISTANBUL", "ıstanbul", false},
-      {"ışık", "IŞIK", false},         // I still lowers to i
-      {"ışık", "ışık", true},
-      {"İzmir", "İzmir", true},
-      {"İzmir", "izmir", false},        // İ lowers to i with a combining dot
-      {"straße", "STRASSE", false},    // no folding beyond lower-casing
+      {"ISTANBUL", "istanbul", true},                            // I lowers to i, never to dotless ı
+      {"ISTANBUL", "ıstanbul", false}, {"ışık", "IŞIK", false},  // I still lowers to i
+      {"ışık", "ışık", true},          {"İzmir", "İzmir", true},
+      {"İzmir", "izmir", false},     // İ lowers to i with a combining dot
+      {"straße", "STRASSE", false},  // no folding beyond lower-casing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + std::string(" / ") + c.search);
@@ -293,7 +292,8 @@ TEST_F(ListLogic, RecentLoginsNewestFirstStableAndOnlyOfTheModel) {
   })");
   auto ids = [&](int limit) {
     QStringList out;
-    for (const RecentLogin& r : recent_logins(profiles, [](const QString& c) { return c != "gone"; }, limit))
+    for (const RecentLogin& r : recent_logins(
+             profiles, [](const QString& c) { return c != "gone"; }, limit))
       out << r.cid + ":" + rec::text(*r.login, "id");
     return out;
   };
@@ -324,16 +324,18 @@ struct Fixture {
 // Row ids under `parent` ("" for the root) in order.
 QStringList children(const ListRows& r, const QString& parent) {
   QStringList out;
-  const std::vector<int>& kids = parent.isEmpty() ? r.roots : r.rows[static_cast<size_t>(r.by_id.value(parent))].children;
+  const std::vector<int>& kids =
+      parent.isEmpty() ? r.roots : r.rows[static_cast<size_t>(r.by_id.value(parent))].children;
   for (int i : kids) out << r.rows[static_cast<size_t>(i)].id;
   return out;
 }
 
 Fixture shop() {
-  return Fixture(landscape({{"p", "Prod", "PRD"}, {"q", "A", "QAS"}, {"d", "Dev", "DEV"}, {"u", "", "UNN"}},
-                           {{{"Cust"}, {"p", "q"}}, {{"Cust", "Sub"}, {"d", "p"}}, {{"Empty"}, {}}, {{NO_FOLDER}, {"u"}}}),
-                 R"({"c-1": {"name": "b", "folder": ""}, "c-2": {"name": "a"}})",
-                 R"({
+  return Fixture(
+      landscape({{"p", "Prod", "PRD"}, {"q", "A", "QAS"}, {"d", "Dev", "DEV"}, {"u", "", "UNN"}},
+                {{{"Cust"}, {"p", "q"}}, {{"Cust", "Sub"}, {"d", "p"}}, {{"Empty"}, {}}, {{NO_FOLDER}, {"u"}}}),
+      R"({"c-1": {"name": "b", "folder": ""}, "c-2": {"name": "a"}})",
+      R"({
       "p": {"favorite": true, "color": "teal", "default_login": "l2", "logins": [
         {"id": "l1", "client": "100", "user": "ALICE", "language": "EN"},
         {"id": "l2", "client": "200", "user": "BOB", "language": "DE"},
@@ -371,7 +373,7 @@ TEST_F(ListLogic, RowsWithoutSearch) {
   EXPECT_EQ(r.find("C|Cust|p|L|l3")->text, "--- \u00B7 (no user) \u00B7 --");
 
   EXPECT_EQ(r.find("C|Cust|q")->tags, QStringList({"conn", "fav"}));  // "pink" is no mark
-  EXPECT_TRUE(children(r, "C|Cust|q").isEmpty());                    // one login: no profile rows
+  EXPECT_TRUE(children(r, "C|Cust|q").isEmpty());                     // one login: no profile rows
   EXPECT_EQ(r.find("C|Cust|q")->values[ColClient], "300");
   EXPECT_EQ(r.find("V|c-1")->values[ColClient], " (+1)");  // default login without client
   EXPECT_EQ(r.find("V|c-1")->tags, QStringList({"conn", "custom", "fav"}));
@@ -385,7 +387,7 @@ TEST_F(ListLogic, RowsWithoutSearch) {
   QStringList map;
   for (int i : r.iid_map) map << r.rows[static_cast<size_t>(i)].id;
   EXPECT_EQ(map.mid(0, 9), QStringList({"V|q", "V|c-2", "V|c-1", "V|c-1|L|x1", "V|c-1|L|x2", "V|p", "V|p|L|l1",
-                                         "V|p|L|l2", "V|p|L|l3"}));
+                                        "V|p|L|l2", "V|p|L|l3"}));
   EXPECT_EQ(map.mid(9, 3), QStringList({"R|u|u1", "R|p|l3", "C|Cust|p"}));
   for (int i : r.iid_map) EXPECT_FALSE(r.rows[static_cast<size_t>(i)].cid.isEmpty());
   EXPECT_EQ(r.find("F|Cust")->folder, QStringList({"Cust"}));

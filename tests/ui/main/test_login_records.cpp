@@ -23,8 +23,8 @@ struct LoginRecords : ::testing::Test {
     return s;
   }
   static Json login(const char* id, const char* client = "", const char* user = "") {
-    return Json{{"id", id}, {"client", client}, {"user", user}, {"language", "EN"},
-                {"remember_pw", false}, {"pw_mode", "auto"}, {"last_connected", ""}};
+    return Json{{"id", id},          {"client", client},    {"user", user}, {"language", "EN"}, {"remember_pw", false},
+                {"pw_mode", "auto"}, {"last_connected", ""}};
   }
 };
 
@@ -49,8 +49,8 @@ TEST_F(LoginRecords, ReadsWithoutProfileStaleDefaultAndModes) {
   struct Mode {
     Json stored;
     const char* want;
-  } modes[] = {{"scripting", "auto"}, {"", "auto"}, {"AUTO", "auto"}, {"cmdline", "cmdline"},
-               {"manual", "manual"},  {42, "auto"}};
+  } modes[] = {{"scripting", "auto"},  {"", "auto"},         {"AUTO", "auto"},
+               {"cmdline", "cmdline"}, {"manual", "manual"}, {42, "auto"}};
   for (const Mode& m : modes) {
     Json l = login("l-x");
     l["pw_mode"] = m.stored;
@@ -60,8 +60,12 @@ TEST_F(LoginRecords, ReadsWithoutProfileStaleDefaultAndModes) {
 }
 
 TEST_F(LoginRecords, EnsureProfileRefreshesNameAndSidAndAddsAFirstLogin) {
-  auto s = store_with(Json{{"kept", {{"name", "old"}, {"sid", "OLD"}, {"logins", Json::array({login("l-a", "100")})},
-                                     {"default_login", "l-a"}, {"vpn", {{"url", "x"}}}}},
+  auto s = store_with(Json{{"kept",
+                            {{"name", "old"},
+                             {"sid", "OLD"},
+                             {"logins", Json::array({login("l-a", "100")})},
+                             {"default_login", "l-a"},
+                             {"vpn", {{"url", "x"}}}}},
                            {"empty", {{"logins", Json::array()}, {"color", "red"}}}});
   Json& kept = ensure_profile(*s, "kept", "ERP", "PRD");
   EXPECT_EQ(kept["name"], "ERP");
@@ -88,7 +92,8 @@ TEST_F(LoginRecords, MigrationConvertsOneLoginProfiles) {
   ScopedFakeCredentials fake;
   fake->put({"legacy@Kelmarin", "legacy", "secret"});
   auto s = store_with(Json{
-      {"legacy", {{"name", "ERP"}, {"client", "100"}, {"user", "ALICE"}, {"remember_pw", true}, {"vpn", {{"url", "v"}}}}},
+      {"legacy",
+       {{"name", "ERP"}, {"client", "100"}, {"user", "ALICE"}, {"remember_pw", true}, {"vpn", {{"url", "v"}}}}},
       {"script", {{"user", "BOB"}, {"pw_mode", "scripting"}, {"language", ""}, {"last_connected", "01.02.2024 10:00"}}},
       {"modern", {{"logins", Json::array()}, {"client", "200"}}},  // stray keys beside logins: left alone
       {"plain", {{"favorite", true}, {"links", Json::array()}}},
@@ -102,8 +107,13 @@ TEST_F(LoginRecords, MigrationConvertsOneLoginProfiles) {
   const QString lid = QString::fromStdString(l["id"].get<std::string>());
   EXPECT_TRUE(lid.startsWith("l-"));
   EXPECT_EQ(legacy["default_login"], l["id"]);
-  EXPECT_EQ(l, (Json{{"id", l["id"]}, {"client", "100"}, {"user", "ALICE"}, {"language", "TR"}, {"remember_pw", true},
-                     {"pw_mode", "auto"}, {"last_connected", ""}}));
+  EXPECT_EQ(l, (Json{{"id", l["id"]},
+                     {"client", "100"},
+                     {"user", "ALICE"},
+                     {"language", "TR"},
+                     {"remember_pw", true},
+                     {"pw_mode", "auto"},
+                     {"last_connected", ""}}));
   for (const char* k : {"client", "user", "language", "remember_pw", "pw_mode", "last_connected"})
     EXPECT_FALSE(legacy.contains(k)) << k;
   EXPECT_EQ(legacy["name"], "ERP");

@@ -54,8 +54,8 @@ TEST_F(ShellTest, OpensAtTheStoredGeometryOrTheDefault) {
       {"size and position", "1100x750+40+30", {1100, 750}, QPoint(40, 30)},
       {"below the minimum", "500x300+10+10", {1040, 730}, QPoint(10, 10)},
       // Larger than the offscreen screen: shrunk to it, but never below the minimum.
-      {"on no present screen", "3000x2000+9000+9000", QSize(3000, 2000).boundedTo(screen.size()).expandedTo({1040, 730}),
-       screen.topLeft()},
+      {"on no present screen", "3000x2000+9000+9000",
+       QSize(3000, 2000).boundedTo(screen.size()).expandedTo({1040, 730}), screen.topLeft()},
   };
   for (const Case& c : cases) {
     QFile::remove(path);
@@ -161,7 +161,8 @@ TEST_F(ShellTest, CommandBarButtonsRunTheirCommands) {
   for (CommandButton* b : buttons) QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   for (PushButton* b : {window->btn_refresh, window->btn_settings, window->btn_menu})
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-  EXPECT_EQ(log, (QStringList{"new connection", "import ?", "export", "team SAP / Prod", "reload", "settings", "main menu"}));
+  EXPECT_EQ(
+      log, (QStringList{"new connection", "import ?", "export", "team SAP / Prod", "reload", "settings", "main menu"}));
 }
 
 TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
@@ -178,9 +179,18 @@ TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
 
   const QList<CommandButton*> commands = window->cmd_bar->findChildren<CommandButton*>();
   ASSERT_EQ(commands.size(), 4);
-  const std::vector<QWidget*> order = {commands[0], commands[1],         commands[2],         commands[3],
-                                       window->btn_refresh, window->search, window->btn_settings, window->btn_menu,
-                                       card_buttons[0],     card_buttons[1],     tree,                field};
+  const std::vector<QWidget*> order = {commands[0],
+                                       commands[1],
+                                       commands[2],
+                                       commands[3],
+                                       window->btn_refresh,
+                                       window->search,
+                                       window->btn_settings,
+                                       window->btn_menu,
+                                       card_buttons[0],
+                                       card_buttons[1],
+                                       tree,
+                                       field};
   window->btn_add->setFocus(Qt::TabFocusReason);
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
@@ -247,7 +257,8 @@ TEST_F(ShellTest, ScreenshotsInBothAppearances) {
     // The keyboard focus on a command button must be visible.
     window->cmd_bar->findChildren<CommandButton*>().value(1)->setFocus(Qt::TabFocusReason);
     QTest::qWait(50);
-    EXPECT_TRUE(window->cmd_bar->grab().save(screenshot_dir() + QStringLiteral("/shell_%1_x%2_focus.png").arg(theme, scale)));
+    EXPECT_TRUE(
+        window->cmd_bar->grab().save(screenshot_dir() + QStringLiteral("/shell_%1_x%2_focus.png").arg(theme, scale)));
     window.reset();
   }
   set_appearance_mode("dark");

@@ -31,8 +31,13 @@ struct AssistantTest : test::ShellTest {
                     {{"name", "Dev"},
                      {"sid", "DEV"},
                      {"logins",
-                      {{{"id", "l-a"}, {"client", "100"}, {"user", "DEVUSER"}, {"language", "EN"}, {"pw_mode", "auto"},
-                        {"initial_pw", true}, {"last_fail_ts", "2024-03-01T10:00:00"}}}}}}}},
+                      {{{"id", "l-a"},
+                        {"client", "100"},
+                        {"user", "DEVUSER"},
+                        {"language", "EN"},
+                        {"pw_mode", "auto"},
+                        {"initial_pw", true},
+                        {"last_fail_ts", "2024-03-01T10:00:00"}}}}}}}},
                  {"connections", {{to_std(DEV), {{"name", "Dev"}, {"sid", "DEV"}, {"type", "AS"}, {"host", "h"}}}}}};
     test::write_file(path, QByteArray::fromStdString(data.dump()));
     open();
@@ -67,20 +72,19 @@ TEST_F(AssistantTest, LengthComesFromTheSetting) {
   const struct {
     std::optional<Json> setting;
     int length;
-  } cases[] = {{Json(20), 20}, {Json("20"), 20}, {std::nullopt, 15}, {Json(""), 15}, {Json("x"), 15}, {Json(0), 15},
-               {Json(99), 40}};
+  } cases[] = {{Json(20), 20},  {Json("20"), 20}, {std::nullopt, 15}, {Json(""), 15},
+               {Json("x"), 15}, {Json(0), 15},    {Json(99), 40}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting->dump() : "missing");
-    if (c.setting)
-      window->store().set_setting("pw_length", *c.setting);
-    else
-      window->store().remove_setting("pw_length");
+    if (c.setting) window->store().set_setting("pw_length", *c.setting);
+    else window->store().remove_setting("pw_length");
     PasswordChangeDialog& d = make();
     EXPECT_EQ(d.length, c.length);
     EXPECT_EQ(d.entry->text().size(), c.length);
     const QList<Label*> labels = d.findChildren<Label*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](Label* l) {
-      return l->text() == QStringLiteral("%1 characters · upper and lower case, digits and special characters").arg(c.length);
+      return l->text() ==
+             QStringLiteral("%1 characters · upper and lower case, digits and special characters").arg(c.length);
     }));
     delete dialog.data();
   }

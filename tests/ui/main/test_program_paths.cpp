@@ -37,7 +37,8 @@ TEST(ProgramPaths, SapShortcutProgram) {
       {"the 64-bit place when only it exists", {}, {X64}, X64},
       {"nothing installed", {}, {}, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(resolve_sapshcut(c.setting, SAPSHCUT_CANDIDATES, files(c.existing)), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(resolve_sapshcut(c.setting, SAPSHCUT_CANDIDATES, files(c.existing)), c.expected) << c.name;
 }
 
 TEST(ProgramPaths, LandscapeFile) {
@@ -57,7 +58,8 @@ TEST(ProgramPaths, LandscapeFile) {
       {"relative default counts as none", {}, RELATIVE, {RELATIVE}, std::nullopt},
       {"relative default, setting still used", MINE, RELATIVE, {MINE, RELATIVE}, MINE},
   };
-  for (const Case& c : cases) EXPECT_EQ(resolve_landscape(c.setting, c.fallback, files(c.existing)), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(resolve_landscape(c.setting, c.fallback, files(c.existing)), c.expected) << c.name;
 }
 
 TEST(ProgramPaths, TheRealFileTestRefusesFoldersAndMissingFiles) {

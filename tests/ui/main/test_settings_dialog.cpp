@@ -75,43 +75,81 @@ TEST_F(SettingsTest, SaveStoresCleanedValuesOrRefusesTheFirstMissingPath) {
     Json stored;
     QStringList files;  // made before the window opens
     std::function<void(SettingsDialog&)> edit;
-    QString shown_exe;   // what the path field shows at first ("*": not checked)
-    QString warning;     // non-empty: Save is refused naming this
-    Json expect;         // settings after Save
+    QString shown_exe;  // what the path field shows at first ("*": not checked)
+    QString warning;    // non-empty: Save is refused naming this
+    Json expect;        // settings after Save
     bool rebuild = false;
   };
   const QString spaced = dir + "/sap shcut.exe";
   const Case cases[] = {
-      {"a found sapshcut is shown and pinned", Json::object(), {exe2}, nullptr, exe2, {},
+      {"a found sapshcut is shown and pinned",
+       Json::object(),
+       {exe2},
+       nullptr,
+       exe2,
+       {},
        {{"sapshcut_path", exe2.toStdString()}, {"landscape_path", ""}}},
-      {"a missing stored path is shown and refused", {{"sapshcut_path", (dir + "/gone.exe").toStdString()}}, {exe1},
-       nullptr, dir + "/gone.exe", dir + "/gone.exe", {}},
+      {"a missing stored path is shown and refused",
+       {{"sapshcut_path", (dir + "/gone.exe").toStdString()}},
+       {exe1},
+       nullptr,
+       dir + "/gone.exe",
+       dir + "/gone.exe",
+       {}},
       {"both wrong: only sapshcut is named",
        {{"sapshcut_path", (dir + "/gone.exe").toStdString()}, {"landscape_path", (dir + "/gone.xml").toStdString()}},
-       {}, nullptr, "*", dir + "/gone.exe", {}},
-      {"quotes and blanks are cleaned", Json::object(), {spaced},
-       [&](SettingsDialog& d) { d.exe_entry->setText("  \"" + spaced + "\" "); }, "*", {},
+       {},
+       nullptr,
+       "*",
+       dir + "/gone.exe",
+       {}},
+      {"quotes and blanks are cleaned",
+       Json::object(),
+       {spaced},
+       [&](SettingsDialog& d) { d.exe_entry->setText("  \"" + spaced + "\" "); },
+       "*",
+       {},
        {{"sapshcut_path", spaced.toStdString()}}},
-      {"blanks inside the quotes stay", Json::object(), {spaced},
-       [&](SettingsDialog& d) { d.exe_entry->setText("\" " + spaced + "\""); }, "*", " " + spaced, {}},
+      {"blanks inside the quotes stay",
+       Json::object(),
+       {spaced},
+       [&](SettingsDialog& d) { d.exe_entry->setText("\" " + spaced + "\""); },
+       "*",
+       " " + spaced,
+       {}},
       {"a folder is refused", Json::object(), {}, [&](SettingsDialog& d) { d.xml_entry->setText(dir); }, "*", dir, {}},
-      {"empty paths are stored empty", {{"sapshcut_path", "x"}, {"landscape_path", "y"}}, {},
+      {"empty paths are stored empty",
+       {{"sapshcut_path", "x"}, {"landscape_path", "y"}},
+       {},
        [](SettingsDialog& d) {
          d.exe_entry->clear();
          d.xml_entry->clear();
        },
-       "x", {}, {{"sapshcut_path", ""}, {"landscape_path", ""}}},
+       "x",
+       {},
+       {{"sapshcut_path", ""}, {"landscape_path", ""}}},
       {"a bad theme becomes dark and rebuilds", {{"theme", "neon"}}, {}, nullptr, "*", {}, {{"theme", "dark"}}, true},
-      {"a check box alone reloads", Json::object(), {}, [](SettingsDialog& d) { d.chk_reach->setChecked(false); }, "*",
-       {}, {{"reach_check", false}, {"sap_maximize", true}, {"telemetry", false}, {"update_check", true}}},
+      {"a check box alone reloads",
+       Json::object(),
+       {},
+       [](SettingsDialog& d) { d.chk_reach->setChecked(false); },
+       "*",
+       {},
+       {{"reach_check", false}, {"sap_maximize", true}, {"telemetry", false}, {"update_check", true}}},
       {"pw_length 16 stays", {{"pw_length", 16}}, {}, nullptr, "*", {}, {{"pw_length", 16}}},
       {"pw_length \"20\" becomes a number", {{"pw_length", "20"}}, {}, nullptr, "*", {}, {{"pw_length", 20}}},
       {"pw_length absent", Json::object(), {}, nullptr, "*", {}, {{"pw_length", 15}}},
       {"pw_length 0", {{"pw_length", 0}}, {}, nullptr, "*", {}, {{"pw_length", 15}}},
       {"pw_length empty", {{"pw_length", ""}}, {}, nullptr, "*", {}, {{"pw_length", 15}}},
       {"pw_length no number", {{"pw_length", "x"}}, {}, nullptr, "*", {}, {{"pw_length", 15}}},
-      {"Deutsch rebuilds in German", Json::object(), {},
-       [](SettingsDialog& d) { d.lang_menu->set("Deutsch"); }, "*", {}, {{"ui_lang", "de"}}, true},
+      {"Deutsch rebuilds in German",
+       Json::object(),
+       {},
+       [](SettingsDialog& d) { d.lang_menu->set("Deutsch"); },
+       "*",
+       {},
+       {{"ui_lang", "de"}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +198,11 @@ TEST_F(SettingsTest, SaveStoresCleanedValuesOrRefusesTheFirstMissingPath) {
 }
 
 TEST_F(SettingsTest, ShownValuesFollowTheStore) {
-  store_settings({{"pw_length", 16}, {"theme", "light"}, {"density", "compact"}, {"ui_lang", "tr"}, {"telemetry", true},
+  store_settings({{"pw_length", 16},
+                  {"theme", "light"},
+                  {"density", "compact"},
+                  {"ui_lang", "tr"},
+                  {"telemetry", true},
                   {"sap_maximize", false}});
   SettingsDialog* d = show();
   EXPECT_EQ(d->pwlen_menu->get(), "16");
@@ -214,9 +256,9 @@ TEST_F(SettingsTest, BrowseOffersTheFiltersAndStoresTheNormalForm) {
   EXPECT_EQ(d->exe_entry->text(), QDir::toNativeSeparators(dir + "/sapshcut.exe"));
   ASSERT_EQ(pickers.calls.size(), 2u);
   EXPECT_EQ(pickers.calls[0].title, T("pick_sapshcut"));
-  EXPECT_EQ(pickers.calls[0].filters, (std::vector<FileFilter>{{"sapshcut.exe", "sapshcut.exe"},
-                                                                {T("ft_programs"), "*.exe"},
-                                                                {T("ft_all"), "*.*"}}));
+  EXPECT_EQ(
+      pickers.calls[0].filters,
+      (std::vector<FileFilter>{{"sapshcut.exe", "sapshcut.exe"}, {T("ft_programs"), "*.exe"}, {T("ft_all"), "*.*"}}));
   EXPECT_EQ(pickers.calls[1].filters, (std::vector<FileFilter>{{"XML", "*.xml"}, {T("ft_all"), "*.*"}}));
   EXPECT_EQ(pickers.calls[1].suggested_name, QString());  // the default folder does not exist
   EXPECT_EQ(setting("sapshcut_path"), Json());

@@ -32,7 +32,8 @@ TEST_F(ShellTest, StepOneWarnsAboutTheDataFileInOrderThenLoadsAndStepTwoFollows2
   advance_clock_for_testing(1);
   ASSERT_EQ(boxes.kinds(), (QStringList{"warning", "warning"}));
   EXPECT_TRUE(boxes.calls[0].text.startsWith("Could not read kelmarin_data.json:"));
-  EXPECT_TRUE(boxes.calls[0].text.contains(QDir::toNativeSeparators(path + ".bak"))) << boxes.calls[0].text.toStdString();
+  EXPECT_TRUE(boxes.calls[0].text.contains(QDir::toNativeSeparators(path + ".bak")))
+      << boxes.calls[0].text.toStdString();
   EXPECT_TRUE(boxes.calls[1].text.startsWith("Cannot write the profile file:"));
   EXPECT_TRUE(boxes.calls[1].text.contains(QDir::toNativeSeparators(path)));
   EXPECT_EQ(boxes.calls[0].parent, window.get());
@@ -50,7 +51,8 @@ TEST_F(ShellTest, AFailedBackupIsNamedAsSuch) {
   open();
   start();
   ASSERT_EQ(boxes.kinds(), QStringList{"warning"});
-  EXPECT_TRUE(boxes.calls[0].text.contains("Old file backed up: " + T("no_backup"))) << boxes.calls[0].text.toStdString();
+  EXPECT_TRUE(boxes.calls[0].text.contains("Old file backed up: " + T("no_backup")))
+      << boxes.calls[0].text.toStdString();
 }
 
 TEST_F(ShellTest, MissingPartsAreReportedOneAtATimeBesideAnUnreadableLandscape) {
@@ -155,7 +157,8 @@ TEST_F(ShellTest, AFailingCloseStillClosesAndSaysWhatWasNotSaved) {
   EXPECT_TRUE(window->closed());
   EXPECT_EQ(log.last(), "quit");
   ASSERT_EQ(boxes.kinds(), QStringList{"warning"});
-  EXPECT_TRUE(boxes.calls[0].text.startsWith("Could not save kelmarin_data.json: ")) << boxes.calls[0].text.toStdString();
+  EXPECT_TRUE(boxes.calls[0].text.startsWith("Could not save kelmarin_data.json: "))
+      << boxes.calls[0].text.toStdString();
   EXPECT_FALSE(on_disk()["settings"].contains("geometry"));
 }
 

@@ -47,8 +47,9 @@ struct WelcomeTest : ShellTest {
     if (n > 0) {
       QByteArray xml = "<Landscape><Services>";
       for (int i = 0; i < n; ++i)
-        xml += QStringLiteral("<Service type=\"SAPGUI\" uuid=\"u%1\" name=\"System %1\" systemid=\"S%1\" "
-                              "server=\"h%1:3200\"/>")
+        xml += QStringLiteral(
+                   "<Service type=\"SAPGUI\" uuid=\"u%1\" name=\"System %1\" systemid=\"S%1\" "
+                   "server=\"h%1:3200\"/>")
                    .arg(i)
                    .toUtf8();
       xml += "</Services></Landscape>";
@@ -111,7 +112,8 @@ TEST_F(WelcomeTest, FirstLineCountsLandscapeConnectionsAndTermsWaitForTheTick) {
     seed(c.landscape, c.own);
     WelcomeDialog* w = open_welcome();
     ASSERT_TRUE(w) << c.landscape;
-    EXPECT_EQ(window->parts().list->model().landscape_count(), c.landscape) << window->status_line().text().toStdString();
+    EXPECT_EQ(window->parts().list->model().landscape_count(), c.landscape)
+        << window->status_line().text().toStdString();
     EXPECT_TRUE(w->isModal());
     EXPECT_EQ(intro(w), c.first_line);
     ASSERT_TRUE(w->chk_eula && w->btn_exit);
@@ -144,12 +146,9 @@ TEST_F(WelcomeTest, LeavingWhileTermsArePendingStoresNothingAndClosesTheProgram)
     WelcomeDialog* w = open_welcome();
     ASSERT_TRUE(w);
     w->chk_telemetry->setChecked(true);  // ignored: nothing is stored
-    if (QByteArray(way) == "escape")
-      QTest::keyClick(w, Qt::Key_Escape);
-    else if (QByteArray(way) == "exit")
-      w->btn_exit->click();
-    else
-      w->close();
+    if (QByteArray(way) == "escape") QTest::keyClick(w, Qt::Key_Escape);
+    else if (QByteArray(way) == "exit") w->btn_exit->click();
+    else w->close();
     settle();
     EXPECT_EQ(welcome(), nullptr) << way;
     EXPECT_EQ(quits, 1) << way;

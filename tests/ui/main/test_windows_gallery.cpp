@@ -68,7 +68,7 @@ TEST_F(WindowsGallery, EveryWindowLightAndDark) {
       delete e;
       if (QString(lang) != "en") continue;
       for (Dialog* d : std::initializer_list<Dialog*>{new HelpDialog(*window), new AboutDialog(*window),
-                                                       new ShortcutsDialog(*window)}) {
+                                                      new ShortcutsDialog(*window)}) {
         d->open();
         advance_clock_for_testing(300);
         QTest::qWait(20);

@@ -47,8 +47,8 @@ TEST(PopupPollWin32, HeldPressStaysANewPressOnTheDesktopCloses) {
   send_button(MOUSEEVENTF_RIGHTDOWN);
   QTest::qWait(20);
   ASSERT_EQ(platform::mouse_buttons_down(), true);
-  QPointer<PopupMenu> menu = new PopupMenu(&master, {PopupItem{.label = "Open"}, PopupItem{.label = "Copy"}},
-                                           QPoint(200, 200));
+  QPointer<PopupMenu> menu =
+      new PopupMenu(&master, {PopupItem{.label = "Open"}, PopupItem{.label = "Copy"}}, QPoint(200, 200));
   // The first polls see the button that opened the menu: no new press.
   EXPECT_FALSE(closes_within(menu, PopupMenu::POLL_START_MS + 2 * PopupMenu::POLL_MS));
   send_button(MOUSEEVENTF_RIGHTUP);
