@@ -67,8 +67,8 @@ TEST_F(LegalTextTest, AFolderOfTheNameIsSkippedAndAnUnreadableFileIsMissing) {
 
   const QString locked = folder_with({{"PRIVACY_de.txt", "Datenschutz"}, {"PRIVACY_en.txt", "Privacy"}});
   QFile file(QDir(locked).filePath(QStringLiteral("PRIVACY_de.txt")));
-  ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
-  if (file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not hold here (root or Windows)";
+  if (!file.setPermissions(QFileDevice::Permissions()) || file.open(QIODevice::ReadOnly))
+    GTEST_SKIP() << "a file cannot be made unreadable here (root, or Windows without an ACL)";
   EXPECT_EQ(legal_text(QStringLiteral("privacy"), locked), T(QStringLiteral("legal_missing")));
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
