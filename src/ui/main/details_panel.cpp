@@ -802,8 +802,9 @@ bool DetailsPanel::save_current(bool quiet) {
   login["remember_pw"] = remember;
   login["pw_mode"] = method.toStdString();
   login["initial_pw"] = initial_check->isChecked() && !pw.isEmpty();
-  profile["favorite"] = fav_var;
   const QString label = login_label(login);
+  // Last: a member added to the profile may move its other members, `login` with them.
+  profile["favorite"] = fav_var;
 
   const bool saved = services_.persist();
   if (saved) clear_dirty(LOGIN);
