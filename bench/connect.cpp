@@ -32,13 +32,7 @@ void BM_Connect(benchmark::State& state) {
   qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
   qputenv("APPDATA", fx.roaming.toUtf8());
   auto window = std::make_unique<BrenvikApp>();
-  window->resize(1260, 790);
-  QEventLoop loop;
-  QObject::connect(window.get(), &BrenvikApp::startup_step_finished, &loop, [&](int step) {
-    if (step == 1) loop.quit();
-  });
-  window->show();
-  loop.exec();
+  bench::show_through_first_step(*window);
 
   ConfigStore& store = window->store();
   store.set_setting(QStringLiteral("reach_check"), false);

@@ -36,13 +36,7 @@ struct Shown {
     qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
     qputenv("APPDATA", fx.roaming.toUtf8());
     window = std::make_unique<BrenvikApp>();
-    window->resize(1260, 790);
-    QEventLoop loop;
-    QObject::connect(window.get(), &BrenvikApp::startup_step_finished, &loop, [&](int step) {
-      if (step == 1) loop.quit();
-    });
-    window->show();
-    loop.exec();
+    bench::show_through_first_step(*window);
     list = window->parts().list.get();
     panel = window->parts().details.get();
     // Every connection gets three logins (in memory only).

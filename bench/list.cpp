@@ -47,13 +47,7 @@ struct Shown {
 
   Shown() {
     window = std::make_unique<BrenvikApp>();
-    window->resize(1260, 790);
-    QEventLoop loop;
-    QObject::connect(window.get(), &BrenvikApp::startup_step_finished, &loop, [&](int step) {
-      if (step == 1) loop.quit();
-    });
-    window->show();
-    loop.exec();
+    bench::show_through_first_step(*window);
     list = window->parts().list.get();
     tree = list->tree();
     floor_view.setModel(&floor_model);

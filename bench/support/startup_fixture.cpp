@@ -7,7 +7,21 @@
 
 #include <stdexcept>
 
+#include "ui/main/brenvik_app.h"
+
+#include <QEventLoop>
+
 namespace kelmarin::bench {
+
+void show_through_first_step(BrenvikApp& window) {
+  window.resize(1260, 790);
+  QEventLoop loop;
+  QObject::connect(&window, &BrenvikApp::startup_step_finished, &loop, [&](int step) {
+    if (step == 1) loop.quit();
+  });
+  window.show();
+  loop.exec();
+}
 
 namespace {
 

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+namespace kelmarin {
+class BrenvikApp;
+}
+
 namespace kelmarin::bench {
 
 struct FixtureSize {
@@ -44,5 +48,9 @@ struct FixtureDirs {
 // The rows of the fixture (landscape services once per folder, own connections once per
 // login), for a floor that shows the same amount of data without the program.
 std::vector<FixtureRow> fixture_rows(const FixtureSize& size = {});
+
+// Shows the window at the benchmark size and returns once its first start-up step has run,
+// so the list is filled.
+void show_through_first_step(BrenvikApp& window);
 
 }  // namespace kelmarin::bench
