@@ -3,6 +3,7 @@
 // lines, the Logon, VPN and Shortcuts tabs with their action strips, and Connect. It shows
 // one connection and one of its logins at a time (show_details), edits and saves the logon
 // profiles, and asks before unsaved edits would be lost.
+#include "net/reach.h"
 #include "ui/main/shell_part.h"
 
 #include <QHash>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -28,6 +31,8 @@ class Frame;
 class Label;
 class Pivot;
 class PushButton;
+class ReachRow;
+class VpnTab;
 struct ConnectionEntry;
 
 class DetailsPanel : public ShellPart {
@@ -58,9 +63,13 @@ class DetailsPanel : public ShellPart {
   void add_login();
   void make_default_login();
   void delete_login();
-  // The favourite toggle of the star column and the star button; acted on by the
-  // favourites part when it lands.
-  virtual void toggle_favorite(const QString& cid) {}
+  // The favourite toggle of the star column, the star button and the menus: the marks
+  // part's (tests put a recorder in its place here).
+  virtual void toggle_favorite(const QString& cid);
+  // The star's state: what the panel shows, set from the stored flag by each fill; the
+  // setter redraws the star and never toggles anything.
+  bool fav_var() const { return fav_var_; }
+  void set_fav_var(bool on);
 
   // ---- For Connect ----
   // The password field's text: the stored or the typed password of the shown login.
@@ -72,6 +81,23 @@ class DetailsPanel : public ShellPart {
   void hide_cred_message();
   // Brings the Logon tab to the front.
   void select_logon_tab();
+
+  // ---- Reachability row and VPN tab, for Connect and the VPN start ----
+  ReachRow& reach() { return *reach_; }
+  VpnTab& vpn() { return *vpn_; }
+  // Draws the row for a result about the current connection (none: checking); the caller
+  // has stored the result in the reach cache (ReachCache::put) first.
+  void show_reach(std::optional<bool> ok, const ReachTarget& target);
+  // Forgets the remembered result of a connection (none: the current one) and checks
+  // again when it is shown.
+  void recheck_reach(const std::optional<QString>& cid = std::nullopt);
+  // Stores the VPN tab for the current connection; see VpnTab::save_vpn.
+  bool save_vpn(bool quiet = false);
+  // The VPN password field as typed.
+  QString vpn_pw() const;
+  // The Connect VPN button's action: the VPN start of the current connection, set by the
+  // part that starts VPNs (nothing happens while none is set).
+  std::function<void()> connect_vpn_current;
 
   // ---- State ----
   const std::optional<std::pair<QString, QString>>& shown() const { return shown_; }
@@ -88,6 +114,9 @@ class DetailsPanel : public ShellPart {
   void on_login_menu(const QString& label);
   void on_tab_change(const QString& name);
   void mark_dirty(const QString& which);
+  // Counts the key releases in `widget` that edit (all but moving, confirming, cancelling
+  // and lone modifiers) as edits of the form `which`.
+  void watch_dirty(QWidget* widget, const QString& which);
   void clear_dirty(const QString& which = {});
   void update_strip();
   void confirm_unsaved(const QString& new_cid, const QString& new_lid);
@@ -135,18 +164,15 @@ class DetailsPanel : public ShellPart {
   QPointer<QCheckBox> initial_check;
   QPointer<PushButton> btn_save;
   QPointer<Dropdown> mode_menu;
-  bool fav_var = false;
 
  private:
   void build_header(QGridLayout* grid);
   void build_info(QGridLayout* grid);
   void build_actions(QGridLayout* grid);
   void build_login_tab(QWidget* page);
-  void watch_dirty(QWidget* widget, const QString& which);
-  void set_fav_var(bool on);
   void show_empty();
   void show_connection(const ConnectionEntry& entry, const QString& cid, const std::optional<QString>& lid,
-                       bool keep_logon);
+                       bool keep_logon, bool keep_vpn);
   void fill_logon(const QString& cid, const std::optional<QString>& lid);
   void update_cred_summary();
   QString mode_key_of_label(const QString& label) const;
@@ -157,10 +183,13 @@ class DetailsPanel : public ShellPart {
   void refresh_list();
   void show_details_now(const std::optional<QString>& cid, const std::optional<QString>& lid);
 
+  std::unique_ptr<ReachRow> reach_;
+  std::unique_ptr<VpnTab> vpn_;
   std::optional<std::pair<QString, QString>> shown_;
   bool dirty_login_ = false;
   bool dirty_vpn_ = false;
   bool cred_open_ = true;
+  bool fav_var_ = false;
   QString current_bar_;
   QHash<QString, QString> temp_pw_;
   QMap<QString, QString> login_choices_;
