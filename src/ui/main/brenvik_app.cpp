@@ -126,6 +126,13 @@ void BrenvikApp::make_parts() {
   parts_.list->on_connect = [this](const std::optional<QString>& cid, const std::optional<QString>& lid) {
     if (parts_.connect) parts_.connect->connect(cid, lid);
   };
+  parts_.vpn = std::make_unique<VpnStart>(*this);
+  parts_.connect->seams.start_vpn = [this](const QString& cid, std::function<void()> then, const ReachTarget& target) {
+    if (parts_.vpn) parts_.vpn->start_vpn(cid, std::move(then), target);
+  };
+  parts_.details->connect_vpn_current = [this] {
+    if (parts_.vpn) parts_.vpn->connect_vpn_current();
+  };
   parts_.own_connections = std::make_unique<OwnConnections>(*this);
   parts_.packages = std::make_unique<Packages>(*this);
   parts_.team = std::make_unique<TeamPackages>(*this);

@@ -13,6 +13,7 @@
 #include "ui/main/secondary_windows.h"
 #include "ui/main/team_packages.h"
 #include "ui/main/updates.h"
+#include "ui/main/vpn_start.h"
 
 #include <memory>
 
@@ -22,6 +23,7 @@ struct ShellParts {
   std::unique_ptr<ConnectionList> list;
   std::unique_ptr<DetailsPanel> details;
   std::unique_ptr<ConnectFlow> connect;
+  std::unique_ptr<VpnStart> vpn;
   std::unique_ptr<OwnConnections> own_connections;
   std::unique_ptr<Packages> packages;
   std::unique_ptr<TeamPackages> team;
