@@ -9,12 +9,16 @@
 #include "ui/look/buttons.h"
 #include "ui/look/labels.h"
 #include "ui/look/tab_strip.h"
+#include "ui/look/theme.h"
 #include "ui/main/reach_cache.h"
 #include "ui/main/reach_row.h"
 #include "ui/main/row_lookup.h"
 #include "ui/main/vpn_tab.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QTcpServer>
 
 #include <atomic>
@@ -311,4 +315,46 @@ TEST_F(Reach, AProbeEndingAfterItsWindowIsGone) {
   ASSERT_EQ(queue->size(), 1u);
   // Its report finds nothing to draw into.
   (*queue->take())();
+}
+
+// Renders the details panel with the row in its three states and the VPN tab with unsaved
+// edits, light and dark, at 100 % and 200 %, into build/<preset>/gallery/ for a person to
+// look at.
+TEST_F(Reach, Gallery) {
+  open_row();
+  const QString dir = binary_dir() + "/gallery";
+  QDir().mkpath(dir);
+  const auto shot = [&](const QString& name) {
+    QCoreApplication::processEvents();
+    QWidget* w = window->panel;
+    for (const double scale : {1.0, 2.0}) {
+      QImage img(w->size() * scale, QImage::Format_ARGB32);
+      img.setDevicePixelRatio(scale);
+      img.fill(Qt::transparent);
+      w->render(&img);
+      img.save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(int(scale * 100)));
+    }
+  };
+  for (const char* mode : {"light", "dark"}) {
+    set_appearance_mode(mode);
+    cache().clear();
+    pick("none");
+    pick("up");
+    shot(QString("reach_checking_") + mode);
+    cache().put(up, true);
+    pick("none");
+    pick("up");
+    shot(QString("reach_ok_") + mode);
+    cache().put(down, false);
+    pick("down");
+    shot(QString("reach_fail_") + mode);
+    panel->tabs->set(panel->tab_vpn_name);
+    QTest::keyClicks(panel->vpn().vpn_url, "vpn.example.com");
+    QTest::keyClicks(panel->vpn().vpn_pw, "secret");
+    QTest::keyClicks(panel->vpn().vpn_notes, "Realm: staff\rOTP from the app");
+    shot(QString("vpn_dirty_") + mode);
+    panel->clear_dirty();
+    panel->tabs->set(panel->tab_login_name);
+  }
+  set_appearance_mode("dark");
 }
