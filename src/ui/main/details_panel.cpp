@@ -61,8 +61,8 @@ class DirtyWatch : public QObject {
   DirtyWatch(QWidget* w, std::function<void()> mark) : QObject(w), mark_(std::move(mark)) {
     w->installEventFilter(this);
   }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease && counts_as_edit(static_cast<QKeyEvent*>(event))) mark_();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease && !leaving(watched) && counts_as_edit(static_cast<QKeyEvent*>(event))) mark_();
     return false;
   }
 
@@ -102,7 +102,10 @@ QLineEdit* entry(QWidget* parent, const QString& label_key) {
 
 }  // namespace
 
-DetailsPanel::DetailsPanel(WindowServices& services) : ShellPart(services) {
+DetailsPanel::DetailsPanel(WindowServices& services) : ShellPart(services) { set_mode_labels(); }
+
+// In the UI language of the build: a rebuild in another language takes them anew.
+void DetailsPanel::set_mode_labels() {
   mode_labels_ = {{QStringLiteral("auto"), T(QStringLiteral("mode_auto"))},
                   {QStringLiteral("cmdline"), T(QStringLiteral("mode_cmdline"))},
                   {QStringLiteral("manual"), T(QStringLiteral("mode_manual"))}};
@@ -142,6 +145,13 @@ void DetailsPanel::migrate_profiles() {
 
 // ---- Build ----
 
+void DetailsPanel::before_rebuild() {
+  // Not deleted here: the call may come from inside one of its widgets.
+  root = nullptr;
+  dirty_login_ = dirty_vpn_ = false;
+  shown_.reset();
+}
+
 void DetailsPanel::build(QWidget* panel_frame) {
   delete root;
   root = new QWidget(panel_frame);
@@ -155,6 +165,7 @@ void DetailsPanel::build(QWidget* panel_frame) {
   grid->setRowStretch(2, 1);
   dirty_login_ = dirty_vpn_ = false;
   shown_.reset();
+  set_mode_labels();
 
   build_header(grid);
   build_info(grid);

@@ -1,7 +1,8 @@
 #pragma once
 // The subsystems the main window owns, each handed the window's services. They are made
 // with the window and live as long as it does; tests may put doubles in their place
-// before the first start-up step runs.
+// before the first start-up step runs. Each part enrols itself in `roll` when it is made
+// and leaves it when destroyed, so the window reaches all of them without a list here.
 #include "ui/main/connect_flow.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/details_panel.h"
@@ -19,6 +20,11 @@
 namespace kelmarin {
 
 struct ShellParts {
+  // First, so it is the last to go: the parts below leave it as they are destroyed.
+  std::shared_ptr<PartRoll> roll = std::make_shared<PartRoll>();
+  // The enrolled parts at this moment, in the order they were made.
+  PartRoll all() const { return *roll; }
+
   std::unique_ptr<ConnectionList> list;
   std::unique_ptr<DetailsPanel> details;
   std::unique_ptr<ConnectFlow> connect;
