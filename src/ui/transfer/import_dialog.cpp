@@ -115,10 +115,10 @@ ImportDialog::ImportDialog(QWidget* master, ExportDocument doc, const QString& f
   list->setFont(FONT(QStringLiteral("body")));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setAccessibleName(T(QStringLiteral("import_title")));
-  list->setStyleSheet(QStringLiteral("QListView { border: 1px solid %1; border-radius: 4px; background: %2; }"
-                                     "QListView::item { padding: 4px 6px; }"
-                                     "QListView::indicator { width: 20px; height: 20px; }")
+  // Item rules in a style sheet would move the check boxes over the texts.
+  list->setStyleSheet(QStringLiteral("QListView { border: 1px solid %1; border-radius: 4px; background: %2; }")
                           .arg(mode_color(BRAND("border")), mode_color(BRAND("surface"))));
+  list->setSpacing(2);
   if (model->rowCount() > 0) list->setCurrentIndex(model->index(0));
   body_grid->setRowStretch(_row, 1);
   place(list, _row++, 0, QMargins(PAD, 14, PAD, 0));
