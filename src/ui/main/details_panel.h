@@ -61,6 +61,9 @@ class DetailsPanel : public ShellPart {
   // The favourite toggle of the star column and the star button; acted on by the
   // favourites part when it lands.
   virtual void toggle_favorite(const QString& cid) {}
+  // The colour menu of a connection ("conn", its id) or a folder ("fold", its key), at
+  // the pointer; acted on by the colour marks part when it lands.
+  virtual void open_color_menu(const QString& kind, const QString& key) {}
 
   // ---- For Connect ----
   // The password field's text: the stored or the typed password of the shown login.

@@ -19,6 +19,8 @@ class OwnConnections : public ShellPart {
   virtual void new_in_folder(const QString& folder);
   // Opens the editor on the own connection `cid`; nothing for another id.
   virtual void edit_connection(const QString& cid);
+  // Deletes the own connection `cid` after asking; a stand-in until deleting lands.
+  virtual void delete_connection(const QString& cid) {}
 };
 
 }  // namespace kelmarin

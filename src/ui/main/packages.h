@@ -4,6 +4,7 @@
 #include "ui/main/shell_part.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,6 +18,8 @@ class Packages : public ShellPart {
   virtual void import_file(const std::optional<QString>& path = std::nullopt) {}
   // Exports the selected connection or folder, everything when nothing is selected.
   virtual void export_selection() {}
+  // Exports the connections `ids` with folders relative to `base` (empty: the whole tree).
+  virtual void export_conns(const QStringList& ids, const QStringList& base) {}
 };
 
 }  // namespace kelmarin

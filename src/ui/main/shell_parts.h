@@ -6,6 +6,7 @@
 #include "ui/main/connection_list.h"
 #include "ui/main/details_panel.h"
 #include "ui/main/first_run.h"
+#include "ui/main/list_drag.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/own_connections.h"
 #include "ui/main/packages.h"
@@ -27,6 +28,7 @@ struct ShellParts {
   std::unique_ptr<TeamPackages> team;
   std::unique_ptr<SecondaryWindows> windows;
   std::unique_ptr<MainMenu> menu;
+  std::unique_ptr<ListDrag> drag;
   std::unique_ptr<FirstRun> first_run;
   std::unique_ptr<Updates> updates;
   std::unique_ptr<QuickTour> tour;
