@@ -9,7 +9,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/kelmarin/wine}
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  bash "$0/wine-prefix-setup.sh" --server >/dev/null
+  bash "$0/wine-prefix-setup.sh" --server --unmanaged >/dev/null
   ctest --test-dir "$1" --output-on-failure "${@:2}"; rc=$?
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   exit $rc' "$here" "$build" "$@"

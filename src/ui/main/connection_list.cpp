@@ -9,6 +9,7 @@
 #include "ui/look/labels.h"
 #include "ui/look/theme.h"
 #include "ui/main/brenvik_app.h"
+#include "ui/main/conn_paths.h"
 #include "ui/main/connection_tree.h"
 #include "ui/main/list_card.h"
 #include "ui/main/manual_order.h"
@@ -209,14 +210,17 @@ void ConnectionList::select_conn(const QString& cid, const std::optional<QString
   tree_->scrollTo(at);
 }
 
-std::optional<QString> ConnectionList::selected_folder_label() const {
-  if (!tree_) return std::nullopt;
+const ListRow* ConnectionList::selected_row() const {
+  if (!tree_) return nullptr;
   const QModelIndexList sel = tree_->selectionModel()->selectedRows();
-  if (sel.isEmpty()) return std::nullopt;
-  const ListRow* r = tree_model_->row_at(sel.first());
-  if (!r || r->kind != RowKind::Folder) return std::nullopt;
-  return folder_label(r->folder);
+  return sel.isEmpty() ? nullptr : tree_model_->row_at(sel.first());
 }
+
+std::optional<FolderPath> ConnectionList::selected_path() const {
+  return kelmarin::selected_path(model_, selected_row());
+}
+
+std::optional<QString> ConnectionList::selected_folder_label() const { return folder_label_of(selected_path()); }
 
 QSet<QString> ConnectionList::expanded_rows() const {
   QSet<QString> out;

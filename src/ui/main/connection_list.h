@@ -44,7 +44,13 @@ class ConnectionList : public ShellPart {
   virtual std::optional<QString> unboxed_load_problem() const { return unboxed_problem_; }
   // Folder paths in display order, parents before children.
   virtual std::vector<QStringList> folder_order() const { return model_.folder_order; }
-  // The label of the folder selected in the list ("A / B"), or none.
+  // The first selected row, or nullptr.
+  const ListRow* selected_row() const;
+  // The folder of the selection: a folder row's path, or the first folder of the
+  // connection a row stands for; none for no selection or a group header.
+  virtual std::optional<FolderPath> selected_path() const;
+  // The selection's folder as "A / B"; none (never empty text) also for the folder of
+  // unfiled connections.
   virtual std::optional<QString> selected_folder_label() const;
 
   // The search box's bindings: its text was edited; Return; Escape (clears the search);
