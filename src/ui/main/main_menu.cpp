@@ -4,6 +4,7 @@
 #include "data/config_store.h"
 #include "data/records.h"
 #include "ui/main/brenvik_app.h"
+#include "ui/main/conn_paths.h"
 #include "ui/main/context_entries.h"
 #include "ui/main/login_records.h"
 #include "ui/main/popup_host.h"
@@ -34,32 +35,6 @@ std::function<void()> guarded(WindowServices& services, std::function<void()> ru
                           true);
     }
   };
-}
-
-// The folders that list `cid`, in the order the model got them.
-QList<FolderPath> conn_paths(const ConnectionModel& model, const QString& cid) {
-  QList<FolderPath> out;
-  for (const FolderPath& p : model.folder_items_order)
-    if (const auto it = model.folder_items.constFind(p); it != model.folder_items.constEnd() && it->set.contains(cid))
-      out << p;
-  return out;
-}
-
-// Every connection in `base` and the folders below it, in tree order, each once.
-QStringList conns_under(const ConnectionModel& model, const FolderPath& base) {
-  QStringList out;
-  QSet<QString> seen;
-  for (const FolderPath& p : model.folder_order) {
-    if (p.mid(0, base.size()) != base) continue;
-    const auto it = model.folder_items.constFind(p);
-    if (it == model.folder_items.constEnd()) continue;
-    for (const QString& id : it->ids)
-      if (!seen.contains(id)) {
-        seen.insert(id);
-        out << id;
-      }
-  }
-  return out;
 }
 
 std::vector<PopupEntry> to_popup(const std::vector<MenuLine>& lines,
@@ -133,9 +108,9 @@ std::optional<std::vector<PopupEntry>> MainMenu::context_items(const QString& ii
   const QString sid = entry ? entry->sid : QString();
   const QString name = entry ? entry->name : QString();
   const FolderPath path = row->kind == RowKind::Folder ? row->folder : FolderPath();
-  QList<FolderPath> paths;
+  std::vector<FolderPath> paths;
   if (entry) paths = conn_paths(model, cid);
-  const FolderPath first_path = paths.isEmpty() ? FolderPath() : paths.first();
+  const FolderPath first_path = paths.empty() ? FolderPath() : paths.front();
   const QStringList under = row->kind == RowKind::Folder ? conns_under(model, path) : QStringList();
   WindowServices& s = services_;
   ShellParts& p = s.parts();
