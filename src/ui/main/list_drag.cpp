@@ -54,6 +54,7 @@ DragGhost::DragGhost(QWidget* master, const QString& text)
   label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label_->setTextFormat(Qt::PlainText);
   layout->addWidget(label_);
+  adjustSize();
 }
 
 void DragGhost::set_text(const QString& text) {
@@ -120,7 +121,6 @@ void ListDrag::show(const std::optional<DropTarget>& target, const ListEvent& e)
   if (ghost_) {
     const QString hint = ghost_hint_key(target);
     ghost_->set_text(hint.isEmpty() ? ghost_text_ : ghost_text_ + QLatin1Char('\n') + T(hint));
-    ghost_->adjustSize();
     ghost_->move(e.global + QPoint(16, 12));
     if (!ghost_->isVisible()) ghost_->show();
   }
@@ -135,8 +135,10 @@ void ListDrag::show(const std::optional<DropTarget>& target, const ListEvent& e)
     return;
   }
   line->setGeometry(box->x(), box->y(), box->width(), line->height());
-  line->show();
-  line->raise();
+  if (!line->isVisible()) {
+    line->show();
+    line->raise();
+  }
 }
 
 void ListDrag::set_fav_highlight(bool on) {

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QMouseEvent>
+#include <QPainter>
 
 using namespace kelmarin;
 
@@ -213,6 +214,31 @@ TEST_F(DragTest, AnAnchorOutOfViewHidesTheLineButTheDropApplies) {
   // Folder A over a connection inside its open sibling F: after F, below f059, out of view.
   drag(in_row("F|A", 5), in_row("C|F|f001", 5));
   EXPECT_EQ(setting("folder_sort"), Json({{"", names({"B", "C", "D", "F", "A", "Mine"})}}));
+}
+
+TEST_F(DragTest, Screenshots) {
+  const QString out = qEnvironmentVariable("KELMARIN_SHOTS");
+  if (out.isEmpty()) GTEST_SKIP() << "KELMARIN_SHOTS not set";
+  const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
+  open_list(0, Json({{"theme", theme.toStdString()}}));
+  const QString tag = theme + "-" + QString::number(qRound(window->devicePixelRatioF() * 100));
+  // The window with the ghost laid over it where it floats.
+  auto shot = [&](const char* name) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QPixmap pm = window->grab();
+    if (DragGhost* g = dnd().ghost()) {
+      QPainter p(&pm);
+      p.drawPixmap(window->mapFromGlobal(g->pos()), g->grab());
+    }
+    pm.save(out + "/dnd-" + tag + "-" + name + ".png");
+  };
+  press(in_row("C|A|y", 5));
+  move(in_row("C|A|y", 12));
+  move(in_row("V|d1", 8));
+  shot("favorites");
+  move(in_row("C|A|z", 3));
+  shot("line");
+  QTest::keyClick(tree(), Qt::Key_Escape);
 }
 
 }  // namespace
