@@ -3,7 +3,8 @@
 // - rebuild: refresh_list without a search and a synchronous repaint, against the floor of
 //   a QStandardItemModel with the same rows (parents, five texts) on a shown QTreeView of
 //   the same size, the same rows expanded, the same repaint. Goals: <= 30 ms, <= 2x floor.
-// - keystroke: from a key click into the search box to the end of the repaint, for every
+// - keystroke: from a key click into the search box to the end of the repaint (the event
+//   loop runs between two keys), for every
 //   letter of a word found nearly everywhere, of one found in about 1 % and of one found
 //   nowhere; the slowest against 16 ms and against the bare fill of the rows it shows.
 // - reload_landscape: read, merge and rebuild, reported apart.
@@ -143,6 +144,9 @@ void BM_Keystroke(benchmark::State& state, const char* word) {
     s.window->search->setFocus();
     double iteration = 0;
     for (const char* c = word; *c; ++c) {
+      // Between two keys the event loop runs, as it does while a user types: it frees the
+      // rows the last rebuild replaced.
+      QApplication::processEvents();
       QElapsedTimer t;
       t.start();
       QTest::keyClick(s.window->search, *c);

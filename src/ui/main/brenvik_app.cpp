@@ -121,6 +121,8 @@ BrenvikApp::~BrenvikApp() = default;
 void BrenvikApp::make_parts() {
   parts_.list = std::make_unique<ConnectionList>(*this);
   parts_.details = std::make_unique<DetailsPanel>(*this);
+  parts_.marks = std::make_unique<Marks>(*this);
+  parts_.shortcuts = std::make_unique<Shortcuts>(*this);
   parts_.connect = std::make_unique<ConnectFlow>(*this);
   // Looked up at each call: tests put doubles in place of the parts after construction.
   parts_.list->on_connect = [this](const std::optional<QString>& cid, const std::optional<QString>& lid) {

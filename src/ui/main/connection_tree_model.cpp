@@ -4,7 +4,11 @@
 
 namespace kelmarin {
 
-ConnectionTreeModel::ConnectionTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+ConnectionTreeModel::ConnectionTreeModel(QObject* parent) : QAbstractItemModel(parent) {
+  free_stale_.setSingleShot(true);
+  free_stale_.setInterval(0);
+  connect(&free_stale_, &QTimer::timeout, this, [this] { stale_ = ListRows(); });
+}
 
 void ConnectionTreeModel::set_icon_source(std::function<QPixmap(const QString&)> source) {
   icons_ = std::move(source);
@@ -14,8 +18,9 @@ void ConnectionTreeModel::set_icon_source(std::function<QPixmap(const QString&)>
 
 void ConnectionTreeModel::set_rows(ListRows rows) {
   beginResetModel();
-  rows_ = std::move(rows);
+  stale_ = std::exchange(rows_, std::move(rows));
   endResetModel();
+  free_stale_.start();
 }
 
 void ConnectionTreeModel::set_tags(int row, const QStringList& tags) {
@@ -52,6 +57,15 @@ QModelIndex ConnectionTreeModel::index(int row, int column, const QModelIndex& p
   const std::vector<int>& kids = children_of(parent);
   if (row < 0 || row >= static_cast<int>(kids.size()) || column < 0 || column >= kColumns) return {};
   return createIndex(row, column, quintptr(kids[static_cast<size_t>(row)]));
+}
+
+QModelIndex ConnectionTreeModel::sibling(int row, int column, const QModelIndex& index) const {
+  // The view asks for the other columns of a row all the time; they share its record.
+  if (row == index.row() && index.model() == this) {
+    if (column < 0 || column >= kColumns) return {};
+    return createIndex(row, column, index.internalId());
+  }
+  return QAbstractItemModel::sibling(row, column, index);
 }
 
 QModelIndex ConnectionTreeModel::parent(const QModelIndex& child) const {
@@ -113,9 +127,11 @@ QVariant ConnectionTreeModel::headerData(int section, Qt::Orientation orientatio
 }
 
 Qt::ItemFlags ConnectionTreeModel::flags(const QModelIndex& index) const {
-  if (!row_at(index)) return Qt::NoItemFlags;
+  const ListRow* r = row_at(index);
+  if (!r) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (children_of(index.siblingAtColumn(0)).empty()) f |= Qt::ItemNeverHasChildren;
+  // Every column of a row shares the record, whose children hang below column 0.
+  if (r->children.empty()) f |= Qt::ItemNeverHasChildren;
   return f;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QPixmap>
+#include <QTimer>
 
 #include <functional>
 
@@ -45,6 +46,7 @@ class ConnectionTreeModel : public QAbstractItemModel {
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
+  QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   bool hasChildren(const QModelIndex& parent = {}) const override;
@@ -56,6 +58,10 @@ class ConnectionTreeModel : public QAbstractItemModel {
   const std::vector<int>& children_of(const QModelIndex& parent) const;
 
   ListRows rows_;
+  // The rows a rebuild replaced, freed once the event loop is back, after the new rows
+  // have been painted: freeing twenty thousand rows is a good part of a rebuild.
+  ListRows stale_;
+  QTimer free_stale_;
   std::function<QPixmap(const QString&)> icons_;
   mutable QHash<QString, QPixmap> icon_cache_;
 };

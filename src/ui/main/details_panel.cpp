@@ -168,7 +168,8 @@ void DetailsPanel::build(QWidget* panel_frame) {
   build_login_tab(tabs->add(tab_login_name));
   // The VPN and Shortcuts pages are filled by their own parts.
   tabs->add(tab_vpn_name);
-  tabs->add(tab_links_name);
+  QWidget* links_page = tabs->add(tab_links_name);
+  if (services_.parts().shortcuts) services_.parts().shortcuts->build_links_tab(links_page, bars.value(LINKS));
   tabs->set(tab_login_name);
 
   btn_connect = button(root, tr_key("btn_connect"),
@@ -186,10 +187,20 @@ void DetailsPanel::build(QWidget* panel_frame) {
   auto* row = new QHBoxLayout(custom_btns);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
-  // Editing and deleting own connections belong to their own part; the buttons wait here.
-  btn_edit_conn = new CommandButton(custom_btns, QStringLiteral("edit"), tr_key("btn_edit_conn"), {},
+  btn_edit_conn = new CommandButton(custom_btns, QStringLiteral("edit"), tr_key("btn_edit_conn"),
+                                    {custom_btns.data(),
+                                     [this] {
+                                       const auto cid = current_id();
+                                       if (cid && services_.parts().own_connections)
+                                         services_.parts().own_connections->edit_connection(*cid);
+                                     }},
                                     ButtonKind::Subtle, QStringLiteral("tip_edit_conn"), 32);
-  btn_del_conn = new CommandButton(custom_btns, QStringLiteral("delete"), tr_key("btn_del_conn"), {},
+  btn_del_conn = new CommandButton(custom_btns, QStringLiteral("delete"), tr_key("btn_del_conn"),
+                                   {custom_btns.data(),
+                                    [this] {
+                                      if (services_.parts().own_connections)
+                                        services_.parts().own_connections->delete_connection();
+                                    }},
                                    ButtonKind::Subtle, QStringLiteral("tip_del_conn"), 32);
   row->addWidget(btn_edit_conn);
   row->addWidget(btn_del_conn);
@@ -215,12 +226,12 @@ void DetailsPanel::build_header(QGridLayout* grid) {
   fav_check = icon_button(header, QStringLiteral("star"),
                           {header,
                            [this] {
-                             if (const auto cid = current_id()) toggle_favorite(*cid);
+                             if (services_.parts().marks) services_.parts().marks->on_fav_button();
                            }},
                           QStringLiteral("tip_fav"), 32, 16);
   fav_check->setAccessibleName(T(QStringLiteral("tip_fav")));
   place(h, fav_check, 0, 1, QStringLiteral("ne"), Pad(6, 0));
-  fav_var = false;
+  fav_var_ = false;
 }
 
 void DetailsPanel::build_info(QGridLayout* grid) {
@@ -410,6 +421,7 @@ void DetailsPanel::set_panel_state(bool enabled) {
     else w->setEnabled(enabled);
   }
   if (enabled && remember_check && !HAS_KEYRING()) remember_check->setEnabled(false);
+  if (services_.parts().shortcuts) services_.parts().shortcuts->set_state(enabled);
 }
 
 // ---- Showing a connection ----
@@ -485,6 +497,7 @@ void DetailsPanel::show_empty() {
     const QSignalBlocker block(remember_check);
     remember_check->setChecked(false);
   }
+  if (services_.parts().shortcuts) services_.parts().shortcuts->render_links(std::nullopt);
   custom_btns->hide();
   failed_read_.clear();
   set_cred_open(false);
@@ -534,6 +547,7 @@ void DetailsPanel::show_connection(const ConnectionEntry& e, const QString& cid,
 
   if (!keep_logon) fill_logon(cid, lid);
   set_fav_var(profile && rec::flag(*profile, "favorite"));
+  if (services_.parts().shortcuts) services_.parts().shortcuts->render_links(cid);
   custom_btns->setVisible(e.source == QLatin1String("custom"));
 }
 
@@ -580,8 +594,12 @@ void DetailsPanel::refill_logon() {
   if (shown_) show_details(shown_->first, shown_->second);
 }
 
+void DetailsPanel::toggle_favorite(const QString& cid) {
+  if (services_.parts().marks) services_.parts().marks->toggle_favorite(cid);
+}
+
 void DetailsPanel::set_fav_var(bool on) {
-  fav_var = on;
+  fav_var_ = on;
   if (!fav_check) return;
   // The filled star in the favourite colour, the outline one muted.
   const QString key = on ? QStringLiteral("star_fill") : QStringLiteral("star");
@@ -804,7 +822,7 @@ bool DetailsPanel::save_current(bool quiet) {
   login["initial_pw"] = initial_check->isChecked() && !pw.isEmpty();
   const QString label = login_label(login);
   // Last: a member added to the profile may move its other members, `login` with them.
-  profile["favorite"] = fav_var;
+  profile["favorite"] = fav_var_;
 
   const bool saved = services_.persist();
   if (saved) clear_dirty(LOGIN);

@@ -58,12 +58,13 @@ class DetailsPanel : public ShellPart {
   void add_login();
   void make_default_login();
   void delete_login();
-  // The favourite toggle of the star column and the star button; acted on by the
-  // favourites part when it lands.
-  virtual void toggle_favorite(const QString& cid) {}
-  // The colour menu of a connection ("conn", its id) or a folder ("fold", its key), at
-  // the pointer; acted on by the colour marks part when it lands.
-  virtual void open_color_menu(const QString& kind, const QString& key) {}
+  // The favourite toggle of the star column, the star button and the menus: the marks
+  // part's (tests put a recorder in its place here).
+  virtual void toggle_favorite(const QString& cid);
+  // The star's state: what the panel shows, set from the stored flag by each fill; the
+  // setter redraws the star and never toggles anything.
+  bool fav_var() const { return fav_var_; }
+  void set_fav_var(bool on);
 
   // ---- For Connect ----
   // The password field's text: the stored or the typed password of the shown login.
@@ -138,7 +139,6 @@ class DetailsPanel : public ShellPart {
   QPointer<QCheckBox> initial_check;
   QPointer<PushButton> btn_save;
   QPointer<Dropdown> mode_menu;
-  bool fav_var = false;
 
  private:
   void build_header(QGridLayout* grid);
@@ -146,7 +146,6 @@ class DetailsPanel : public ShellPart {
   void build_actions(QGridLayout* grid);
   void build_login_tab(QWidget* page);
   void watch_dirty(QWidget* widget, const QString& which);
-  void set_fav_var(bool on);
   void show_empty();
   void show_connection(const ConnectionEntry& entry, const QString& cid, const std::optional<QString>& lid,
                        bool keep_logon);
@@ -164,6 +163,7 @@ class DetailsPanel : public ShellPart {
   bool dirty_login_ = false;
   bool dirty_vpn_ = false;
   bool cred_open_ = true;
+  bool fav_var_ = false;
   QString current_bar_;
   QHash<QString, QString> temp_pw_;
   QMap<QString, QString> login_choices_;

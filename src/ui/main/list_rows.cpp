@@ -276,12 +276,14 @@ class Builder {
 
     // Each login is read once; the connection row shows its default login's texts, the
     // profile rows their own, and both share them.
+    // Login ids are needed only where profile rows show, with two logins or more.
     logins_.clear();
-    for (const Json& l : logins) logins_.push_back({&l, rec::text(l, "id"), shared(l, "client"), shared(l, "user")});
+    for (const Json& l : logins)
+      logins_.push_back({&l, n >= 2 ? rec::text(l, "id") : QString(), shared(l, "client"), shared(l, "user")});
     // The stored default when a login has that id, else the first login.
     const LoginTexts* def = nullptr;
     if (!logins_.empty()) {
-      const QString named = rec::text(*p, "default_login");
+      const QString named = n >= 2 ? rec::text(*p, "default_login") : QString();
       if (!named.isEmpty())
         for (const LoginTexts& l : logins_)
           if (l.id == named) {

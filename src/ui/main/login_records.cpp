@@ -4,6 +4,7 @@
 #include "data/config_store.h"
 #include "data/vault.h"
 #include "platform/credentials.h"
+#include "ui/main/connection_model.h"
 #include "ui/main/profile_logins.h"
 
 #include <array>
@@ -57,6 +58,13 @@ Json& ensure_profile(ConfigStore& store, const QString& cid, const QString& name
     profile["default_login"] = id;
   }
   return profile;
+}
+
+Json& ensure_profile(ConfigStore& store, const QString& cid, const ConnectionEntry* entry) {
+  const Json* old = store.find_profile(cid);
+  const QString name = entry ? entry->name : old ? rec::text(*old, "name") : QString();
+  const QString sid = entry ? entry->sid : old ? rec::text(*old, "sid") : QString();
+  return ensure_profile(store, cid, name, sid);
 }
 
 bool migrate_profiles(ConfigStore& store) {

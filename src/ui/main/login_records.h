@@ -12,6 +12,7 @@
 namespace kelmarin {
 
 class ConfigStore;
+struct ConnectionEntry;
 
 // The stored logins of `cid` (an empty list without profile or `logins`).
 const Json& logins(const ConfigStore& store, const QString& cid);
@@ -27,6 +28,9 @@ QString mode_of(const Json* login);
 // connection's, and a first login (language "TR") made its default when it has none.
 // Not saved.
 Json& ensure_profile(ConfigStore& store, const QString& cid, const QString& name, const QString& sid);
+// The same with the name and system id of the list's entry, or, for a connection the list
+// no longer shows, those the profile holds.
+Json& ensure_profile(ConfigStore& store, const QString& cid, const ConnectionEntry* entry);
 // Converts every profile kept in the older one-login layout into one login, moving a
 // remembered password to the login's vault account. True when anything changed (the
 // caller saves then; otherwise the file stays as it is).

@@ -125,7 +125,7 @@ std::optional<std::vector<PopupEntry>> MainMenu::context_items(const QString& ii
           p.details->add_login();
         });
       case MenuAction::ConnColor:
-        return guarded(s, [&p, cid] { p.details->open_color_menu(QStringLiteral("conn"), cid); });
+        return guarded(s, [&p, cid] { p.marks->open_color_menu(Marks::CONN, cid); });
       case MenuAction::CopySid: return guarded(s, [&s, sid] { s.copy(sid, T(QStringLiteral("w_sid"))); });
       case MenuAction::CopyName: return guarded(s, [&s, name] { s.copy(name, T(QStringLiteral("w_name"))); });
       case MenuAction::Export:
@@ -138,7 +138,7 @@ std::optional<std::vector<PopupEntry>> MainMenu::context_items(const QString& ii
       case MenuAction::Delete:
         return guarded(s, [this, &p, cid] {
           select_for_action(cid);
-          p.own_connections->delete_connection(cid);
+          p.own_connections->delete_connection();
         });
       case MenuAction::ToggleFolder:
         return guarded(s, [&p, iid] {
@@ -147,7 +147,7 @@ std::optional<std::vector<PopupEntry>> MainMenu::context_items(const QString& ii
           if (at.isValid()) tree->setExpanded(at, !tree->isExpanded(at));
         });
       case MenuAction::FolderColor:
-        return guarded(s, [&p, path] { p.details->open_color_menu(QStringLiteral("fold"), folder_key(path)); });
+        return guarded(s, [&p, path] { p.marks->open_color_menu(Marks::FOLD, folder_key(path)); });
       case MenuAction::NewInFolder:
         return guarded(s, [&p, path] { p.own_connections->new_in_folder(path.join(QStringLiteral(" / "))); });
       case MenuAction::ExportFolder: return guarded(s, [&p, under, path] { p.packages->export_conns(under, path); });

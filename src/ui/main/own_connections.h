@@ -1,5 +1,6 @@
 #pragma once
-// Own connections: the editor for new ones and for the server details of existing ones.
+// Own connections: the editor for new ones and for the server details of existing ones,
+// and their deletion with every password kept for them.
 #include "ui/main/shell_part.h"
 
 #include <QString>
@@ -19,8 +20,10 @@ class OwnConnections : public ShellPart {
   virtual void new_in_folder(const QString& folder);
   // Opens the editor on the own connection `cid`; nothing for another id.
   virtual void edit_connection(const QString& cid);
-  // Deletes the own connection `cid` after asking; a stand-in until deleting lands.
-  virtual void delete_connection(const QString& cid) {}
+  // Asks, then deletes the current own connection with its profile and the passwords of
+  // its logins, VPN and shortcuts, saves and reloads the list. Nothing for a landscape
+  // connection or without a current one.
+  virtual void delete_connection();
 };
 
 }  // namespace kelmarin

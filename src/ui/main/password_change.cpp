@@ -48,9 +48,10 @@ void apply_new_password(WindowServices& services, const QString& cid, const QStr
   (*login)["initial_pw"] = false;
   login->erase("last_fail_ts");
   const QString label = login_label(*login);
-  services.persist();
+  const bool saved = services.persist();
   if (details && details->shown() == std::pair(cid, lid)) details->refill_logon();
-  services.set_status(T(QStringLiteral("pwc_saved"), {{"p", label}}));
+  // A failed save keeps its message in view: the flags are in memory only.
+  if (saved) services.set_status(T(QStringLiteral("pwc_saved"), {{"p", label}}));
 }
 
 int assistant_length(const Json& v) {

@@ -3,6 +3,8 @@
 #include "app/text_util.h"
 #include "ui/main/connection_model.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <string_view>
 
@@ -42,10 +44,22 @@ QStringList search_tokens(const QString& text) {
 
 namespace {
 
-bool holds_all(const QString& text, const QStringList& tokens) {
-  for (const QString& t : tokens)
-    if (!text.contains(t)) return false;
-  return true;
+// Whether `text` holds `token`: a vectorised scan for the token's first character, then a
+// compare at each place it is found; most texts lack the first character or hold it a few
+// times, so this is much quicker than a general substring search.
+bool holds(QStringView text, QStringView token) {
+  const qsizetype m = token.size();
+  if (m == 0) return true;
+  const qsizetype last = text.size() - m;
+  const QChar first = token.front();
+  const QStringView rest = token.sliced(1);
+  for (qsizetype at = 0; at <= last;) {
+    at = text.indexOf(first, at);
+    if (at < 0 || at > last) return false;
+    if (text.sliced(at + 1, m - 1) == rest) return true;
+    ++at;
+  }
+  return false;
 }
 
 bool is_ascii(std::string_view s) {
@@ -79,9 +93,9 @@ bool field_holds(const Json& login, std::string_view key, const QString& token) 
 std::optional<Match> match_connection(const ConnectionEntry& entry, const Json& logins, const QStringList& tokens) {
   if (tokens.isEmpty()) return Match::whole();
   // The tokens the connection's own text lacks; a login must hold each of them itself.
-  QStringList missing;
+  QVarLengthArray<const QString*, 8> missing;
   for (const QString& t : tokens)
-    if (!entry.search_text.contains(t)) missing << t;
+    if (!holds(entry.search_text, t)) missing.push_back(&t);
   if (missing.isEmpty()) return Match::whole();
   if (!logins.is_array() || logins.empty()) return std::nullopt;
   Match m;
@@ -90,10 +104,10 @@ std::optional<Match> match_connection(const ConnectionEntry& entry, const Json& 
   // a space. A token holds no white space, so it lies in one of those parts whole; and
   // lower-casing goes character by character, so each part is lowered on its own.
   for (const Json& l : logins) {
-    const bool holds = std::all_of(missing.cbegin(), missing.cend(), [&l](const QString& t) {
-      return field_holds(l, "client", t) || field_holds(l, "user", t) || field_holds(l, "language", t);
+    const bool all_held = std::all_of(missing.cbegin(), missing.cend(), [&l](const QString* t) {
+      return field_holds(l, "client", *t) || field_holds(l, "user", *t) || field_holds(l, "language", *t);
     });
-    if (holds) m.logins.insert(rec::text(l, "id"));
+    if (all_held) m.logins.insert(rec::text(l, "id"));
   }
   if (m.logins.isEmpty()) return std::nullopt;
   if (m.logins.size() >= static_cast<qsizetype>(logins.size())) return Match::whole();

@@ -8,10 +8,12 @@
 #include "ui/main/first_run.h"
 #include "ui/main/list_drag.h"
 #include "ui/main/main_menu.h"
+#include "ui/main/marks.h"
 #include "ui/main/own_connections.h"
 #include "ui/main/packages.h"
 #include "ui/main/quick_tour.h"
 #include "ui/main/secondary_windows.h"
+#include "ui/main/shortcuts.h"
 #include "ui/main/team_packages.h"
 #include "ui/main/updates.h"
 
@@ -22,6 +24,8 @@ namespace kelmarin {
 struct ShellParts {
   std::unique_ptr<ConnectionList> list;
   std::unique_ptr<DetailsPanel> details;
+  std::unique_ptr<Marks> marks;
+  std::unique_ptr<Shortcuts> shortcuts;
   std::unique_ptr<ConnectFlow> connect;
   std::unique_ptr<OwnConnections> own_connections;
   std::unique_ptr<Packages> packages;

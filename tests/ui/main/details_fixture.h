@@ -80,7 +80,9 @@ struct DetailsTest : ShellTest {
     ShellParts& p = window->parts();
     p.list = std::make_unique<ConnectionList>(*window);
     list = nullptr;
-    auto d = std::make_unique<FavouriteLog>(*window, log);
+    std::unique_ptr<DetailsPanel> d;
+    if (record_favourites) d = std::make_unique<FavouriteLog>(*window, log);
+    else d = std::make_unique<DetailsPanel>(*window);
     panel = d.get();
     p.details = std::move(d);
     panel->build(window->panel);
@@ -125,7 +127,9 @@ struct DetailsTest : ShellTest {
   Json stored(const char* cid) { return window->store().profiles()[cid]; }
 
   platform::fake::ScopedFakeCredentials vault;
-  FavouriteLog* panel = nullptr;
+  DetailsPanel* panel = nullptr;
+  // The favourite toggle is recorded, not run; tests of the marks turn this off.
+  bool record_favourites = true;
 };
 
 inline const QString kRow = QStringLiteral("C|W\x1FN|");

@@ -39,7 +39,17 @@ class NotingDetails : public DetailsPanel {
     services_.persist();
     services_.parts().list->refresh_list();
   }
-  void open_color_menu(const QString& kind, const QString& key) override { log_ << "colour " + kind + " " + key; }
+
+ private:
+  QStringList& log_;
+};
+
+class NotingMarks : public Marks {
+ public:
+  NotingMarks(WindowServices& s, QStringList& log) : Marks(s), log_(log) {}
+  void open_color_menu(const QString& kind, const QString& key, std::optional<QPoint>) override {
+    log_ << "colour " + kind + " " + key;
+  }
 
  private:
   QStringList& log_;
@@ -50,7 +60,9 @@ class NotingOwn : public OwnConnections {
   NotingOwn(WindowServices& s, QStringList& log) : OwnConnections(s), log_(log) {}
   void new_in_folder(const QString& folder) override { log_ << "new in " + folder; }
   void edit_connection(const QString& cid) override { log_ << "edit " + cid; }
-  void delete_connection(const QString& cid) override { log_ << "delete " + cid; }
+  void delete_connection() override {
+    log_ << "delete " + opt_text(services_.parts().list->current_id());
+  }
 
  private:
   QStringList& log_;
@@ -117,6 +129,7 @@ struct ListWindowTest : ShellTest {
     p.details = std::make_unique<NotingDetails>(*window, log);
     p.connect = std::make_unique<NotingConnect>(*window, log);
     p.own_connections = std::make_unique<NotingOwn>(*window, log);
+    p.marks = std::make_unique<NotingMarks>(*window, log);
     p.packages = std::make_unique<NotingPackages>(*window, log);
     p.menu = std::make_unique<MainMenu>(*window);
     p.drag = std::make_unique<ListDrag>(*window);

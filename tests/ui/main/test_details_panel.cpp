@@ -59,7 +59,7 @@ TEST_F(Panel, EmptyLookThenAConnectionWithItsLabelsInfoAndPassword) {
   EXPECT_EQ(panel->lbl_name->text(), "Select a connection");
   EXPECT_EQ(panel->lbl_info->text(), "");
   EXPECT_EQ(panel->login_menu->get(), "-");
-  EXPECT_FALSE(panel->fav_var);
+  EXPECT_FALSE(panel->fav_var());
   EXPECT_TRUE(panel->custom_btns->isHidden());
   EXPECT_FALSE(panel->cred_open());
   EXPECT_EQ(panel->cred_toggle->secondary(), "not set");
