@@ -29,6 +29,14 @@ ProcessResult run_process(const QString& program, const QStringList& args, const
 // then receives the system's reason.
 bool start_detached(const QString& program, const QStringList& args = {}, QString* error = nullptr);
 
+// Starts `program` (a full path, never searched for) with `command_line` handed over
+// unchanged (its first token names the program again), in `folder` as its working folder
+// (empty: this process's), without waiting, with no creation flags and none of this
+// process's handles. False when it could not be started (or where no such start exists);
+// `error`, when given, then receives the reason.
+bool start_detached_command(const QString& program, const QString& command_line, const QString& folder,
+                            QString* error = nullptr);
+
 // One argument quoted by the standard Windows rules (the ones CommandLineToArgvW and the
 // C runtime undo): quoted when empty or holding blanks, tabs, line breaks or quotes; a
 // run of backslashes before a quote or before the closing quote is doubled.

@@ -22,6 +22,10 @@ QString program_path();
 // The Windows system folder (System32) as the system reports it; empty elsewhere.
 QString system_directory();
 
+// The operating system's name, one blank and its release ("Windows 11"), as the system
+// reports them; the same text names the system wherever the program introduces itself.
+QString os_text();
+
 // A variable of the process environment as Unicode text; nullopt when unset.
 std::optional<QString> environment_variable(const QString& name);
 // Sets a variable of the process environment as Unicode text.

@@ -48,3 +48,13 @@ bool start_detached(const QString& program, const QStringList& args, QString* er
 }
 
 }  // namespace kelmarin::platform
+
+namespace kelmarin::platform {
+
+bool start_detached_command(const QString&, const QString&, const QString&, QString* error) {
+  // Other systems split a command line themselves; handing one over whole is Windows' way.
+  if (error) *error = QStringLiteral("a command line can only be started on Windows");
+  return false;
+}
+
+}  // namespace kelmarin::platform

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace kelmarin::platform {
 
@@ -53,6 +54,16 @@ QStringList command_line_arguments(int argc, char** argv) {
   QStringList out;
   for (int i = 1; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
   return out;
+}
+
+}  // namespace kelmarin::platform
+
+namespace kelmarin::platform {
+
+QString os_text() {
+  QString name = QSysInfo::kernelType();
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  return name + QLatin1Char(' ') + QSysInfo::kernelVersion();
 }
 
 }  // namespace kelmarin::platform

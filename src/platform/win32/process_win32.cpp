@@ -4,6 +4,8 @@
 
 #include "platform/win32/win32_util.h"
 
+#include <QDir>
+
 #include <windows.h>
 
 #include <memory>
@@ -166,23 +168,44 @@ ProcessResult run_process(const QString& program, const QStringList& args, const
   return r;
 }
 
-bool start_detached(const QString& program, const QStringList& args, QString* error) {
-  std::wstring cmd = windows_command_line(program, args).toStdWString();
-  std::wstring app = program.toStdWString();
-  // A bare program name ("mstsc") is looked up the way the system's own launcher does
-  // (program folder, system folders, PATH): that needs no application name.
-  const bool bare = !program.contains(QLatin1Char('\\')) && !program.contains(QLatin1Char('/'));
+namespace {
+
+// Starts a process that inherits none of our handles and is not waited for.
+bool spawn_detached(const std::wstring* app, const QString& command_line, const std::wstring* folder, DWORD flags,
+                    QString* error) {
+  // CreateProcessW may write into the command line, so it gets its own copy.
+  std::vector<wchar_t> line(static_cast<size_t>(command_line.size()) + 1, L'\0');
+  command_line.toWCharArray(line.data());
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(bare ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessW(app ? app->c_str() : nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                      folder ? folder->c_str() : nullptr, &si, &pi)) {
     if (error) *error = win32::error_text(GetLastError());
     return false;
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return true;
+}
+
+}  // namespace
+
+bool start_detached(const QString& program, const QStringList& args, QString* error) {
+  const std::wstring app = program.toStdWString();
+  // A bare program name ("mstsc") is looked up the way the system's own launcher does
+  // (program folder, system folders, PATH): that needs no application name.
+  const bool bare = !program.contains(QLatin1Char('\\')) && !program.contains(QLatin1Char('/'));
+  return spawn_detached(bare ? nullptr : &app, windows_command_line(program, args), nullptr,
+                        CREATE_UNICODE_ENVIRONMENT, error);
+}
+
+bool start_detached_command(const QString& program, const QString& command_line, const QString& folder,
+                            QString* error) {
+  // The program is the application name, so the line's first token is never looked up.
+  const std::wstring app = QDir::toNativeSeparators(program).toStdWString();
+  const std::wstring dir = QDir::toNativeSeparators(folder).toStdWString();
+  return spawn_detached(&app, command_line, folder.isEmpty() ? nullptr : &dir, 0, error);
 }
 
 }  // namespace kelmarin::platform

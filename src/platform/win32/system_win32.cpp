@@ -1,6 +1,8 @@
 // Win32 implementation of the process-wide system facts.
 #include "platform/system.h"
 
+#include <QSysInfo>
+
 #include <windows.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
@@ -89,5 +91,12 @@ QStringList command_line_arguments(int, char**) {
   LocalFree(argv);
   return out;
 }
+
+}  // namespace kelmarin::platform
+
+namespace kelmarin::platform {
+
+// Qt tells Windows 11 from 10 by the build number, as the system's own version tools do.
+QString os_text() { return QStringLiteral("Windows ") + QSysInfo::productVersion(); }
 
 }  // namespace kelmarin::platform

@@ -309,6 +309,11 @@ void BrenvikApp::post(std::function<void()> call) { queue_->post(std::move(call)
 
 void BrenvikApp::copy(const QString& text, const QString& what, bool secret) { clipboard_.copy(text, what, secret); }
 
+void BrenvikApp::place_update_bar(QWidget* bar) {
+  if (bar->parentWidget() != centralWidget()) bar->setParent(centralWidget());
+  place(root_grid, bar, 3, 0, QStringLiteral("ew"), 12, Pad(0, 10));
+}
+
 void BrenvikApp::rebuild_ui() {
   set_appearance_mode(store_->setting_text(QStringLiteral("theme")));
   parts_.list->apply_theme();
@@ -400,6 +405,8 @@ void BrenvikApp::finish_startup() {
 void BrenvikApp::on_close() {
   if (closed_) return;
   closed_ = true;
+  // No worker may outlive the window or post into it while it closes.
+  if (parts_.updates) parts_.updates->stop_workers();
   const Json geometry = current_geometry(this).toStdString();
   std::optional<QString> lost;
   try {

@@ -56,6 +56,8 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   void post(std::function<void()> call) override;
   std::shared_ptr<UiQueue> queue() override { return queue_; }
   void copy(const QString& text, const QString& what, bool secret = false) override;
+  void place_update_bar(QWidget* bar) override;
+  void close_window() override { on_close(); }
 
   // Gives the search box the focus with its whole text selected.
   void focus_search();

@@ -55,8 +55,9 @@ class DetailsConnectPanel final : public ConnectPanel {
     field->setFocus();
     if (select_all) field->selectAll();
   }
-  // The reachability row comes with the panel's own probe.
-  void show_reach(std::optional<bool>, const ReachTarget&) override {}
+  void show_reach(std::optional<bool> ok, const ReachTarget& target) override {
+    if (DetailsPanel* d = details()) d->show_reach(ok, target);
+  }
   void set_connect_enabled(bool enabled) override {
     if (DetailsPanel* d = details(); d && d->btn_connect) d->btn_connect->setEnabled(enabled);
   }
@@ -97,14 +98,7 @@ ConnectPanel& ConnectFlow::panel() {
 }
 
 ServerSpec ConnectFlow::spec_of(const ConnectionEntry& c) const {
-  const bool custom = c.source == QLatin1String("custom");
-  QHash<QString, QString> record;
-  if (custom) {
-    const Json& own = rec::object(services_.store().connections(), to_std(c.id));
-    for (const QString& key : SPEC_KEYS)
-      if (const Json* v = rec::find(own, to_std(key)); v && v->is_string()) record.insert(key, rec::as_text(*v));
-  }
-  return conn_spec(custom, &c.spec, record);
+  return entry_spec(c, services_.store().connections());
 }
 
 void ConnectFlow::connect(const std::optional<QString>& cid_in, const std::optional<QString>& lid_in) {

@@ -91,6 +91,17 @@ ConnectionEntry own_connection_entry(const QString& id, const Json& record) {
   return e;
 }
 
+ServerSpec entry_spec(const ConnectionEntry& entry, const Json& connections) {
+  const bool custom = entry.source == QLatin1String("custom");
+  QHash<QString, QString> record;
+  if (custom) {
+    const Json& own = rec::object(connections, to_std(entry.id));
+    for (const QString& key : SPEC_KEYS)
+      if (const Json* v = rec::find(own, to_std(key)); v && v->is_string()) record.insert(key, rec::as_text(*v));
+  }
+  return conn_spec(custom, &entry.spec, record);
+}
+
 ConnectionModel build_connection_model(const LandscapeRead* landscape, const Json& connections) {
   ConnectionModel m;
   if (landscape) {

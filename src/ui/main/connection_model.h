@@ -94,6 +94,10 @@ QString connection_search_text(const QString& name, const QString& sid, const QS
 // The entry of one own connection record (an object) under `id`, its folders not yet set.
 ConnectionEntry own_connection_entry(const QString& id, const Json& record);
 
+// The server definition of a connection, fresh: an own connection's from its record in the
+// data file's `connections` section, a landscape connection's from the landscape.
+ServerSpec entry_spec(const ConnectionEntry& entry, const Json& connections);
+
 // Merges the landscape (none when it was not read) and the `connections` section of the data
 // file. Records that are not objects are skipped; they stay in the file untouched.
 ConnectionModel build_connection_model(const LandscapeRead* landscape, const Json& connections);

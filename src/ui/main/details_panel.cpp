@@ -20,7 +20,9 @@
 #include "ui/main/grid_place.h"
 #include "ui/main/login_records.h"
 #include "ui/main/popup_host.h"
+#include "ui/main/reach_row.h"
 #include "ui/main/shell_parts.h"
+#include "ui/main/vpn_tab.h"
 #include "ui/main/window_services.h"
 
 #include <QCheckBox>
@@ -102,7 +104,10 @@ QLineEdit* entry(QWidget* parent, const QString& label_key) {
 
 }  // namespace
 
-DetailsPanel::DetailsPanel(WindowServices& services) : ShellPart(services) {
+DetailsPanel::DetailsPanel(WindowServices& services)
+    : ShellPart(services),
+      reach_(std::make_unique<ReachRow>(services, *this)),
+      vpn_(std::make_unique<VpnTab>(services, *this)) {
   mode_labels_ = {{QStringLiteral("auto"), T(QStringLiteral("mode_auto"))},
                   {QStringLiteral("cmdline"), T(QStringLiteral("mode_cmdline"))},
                   {QStringLiteral("manual"), T(QStringLiteral("mode_manual"))}};
@@ -166,8 +171,8 @@ void DetailsPanel::build(QWidget* panel_frame) {
   tabs = new Pivot(root, {root.data(), [this](const QString& name) { on_tab_change(name); }});
   place(grid, tabs, 2, 0, QStringLiteral("nsew"), Pad(16, 20));
   build_login_tab(tabs->add(tab_login_name));
-  // The VPN and Shortcuts pages are filled by their own parts.
-  tabs->add(tab_vpn_name);
+  vpn_->build(tabs->add(tab_vpn_name), bars.value(VPN));
+  // The Shortcuts page is filled by its own part.
   QWidget* links_page = tabs->add(tab_links_name);
   if (services_.parts().shortcuts) services_.parts().shortcuts->build_links_tab(links_page, bars.value(LINKS));
   tabs->set(tab_login_name);
@@ -209,10 +214,12 @@ void DetailsPanel::build(QWidget* panel_frame) {
   custom_btns->hide();
 
   // Top to bottom for the keyboard.
-  QWidget* order[] = {fav_check,     login_menu->menu, btn_more, cred_toggle, user_entry,
-                      client_entry,  lang_combo,       pw_entry, btn_eye,     remember_check,
-                      initial_check, mode_menu->menu,  btn_save, btn_connect};
-  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  std::vector<QWidget*> order = {fav_check,     login_menu->menu, btn_more, cred_toggle, user_entry,
+                                 client_entry,  lang_combo,       pw_entry, btn_eye,     remember_check,
+                                 initial_check, mode_menu->menu,  btn_save};
+  for (QWidget* w : vpn_->tab_chain()) order.push_back(w);
+  order.push_back(btn_connect);
+  for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void DetailsPanel::build_header(QGridLayout* grid) {
@@ -252,8 +259,8 @@ void DetailsPanel::build_info(QGridLayout* grid) {
   place(r, reach_dot, 0, 0, {}, Pad(0, 6));
   reach_lbl = caption(reach_row, QString());
   place(r, reach_lbl, 0, 1, QStringLiteral("w"));
-  // Its command comes with the VPN start.
-  btn_quick_vpn = button(reach_row, tr_key("btn_vpn_connect"), {}, ButtonKind::Standard, 80, 28);
+  btn_quick_vpn =
+      button(reach_row, tr_key("btn_vpn_connect"), {reach_row.data(), [this] { reach_->quick_vpn(); }}, ButtonKind::Standard, 80, 28);
   new Tooltip(btn_quick_vpn, std::function<QString()>([this] { return T(quick_vpn_tip); }));
   place(r, btn_quick_vpn, 0, 2, QStringLiteral("e"), Pad(8, 0));
   reach_row->hide();
@@ -411,6 +418,7 @@ void DetailsPanel::set_panel_state(bool enabled) {
   QWidget* inputs[] = {login_menu, btn_more, cred_toggle, user_entry,     client_entry,
                        lang_combo, pw_entry, btn_eye,     remember_check, mode_menu,
                        fav_check,  btn_save, btn_connect, btn_quick_vpn,  initial_check};
+  vpn_->set_state(enabled);
   // Inputs of pages not built yet are simply absent here.
   for (QWidget* w : inputs) {
     if (!w) continue;
@@ -468,15 +476,15 @@ void DetailsPanel::show_details_now(const std::optional<QString>& cid_in, const 
   if (!keep_vpn) clear_dirty(VPN);
   if (!keep_logon) hide_cred_message();
 
+  reach_->schedule_reach(cid);
   const ConnectionEntry* e = entry_of(cid);
   if (!root) return;
-  if (reach_row) reach_row->hide();  // the reachability part shows it for a connection
   set_panel_state(true);
   if (!e) {
     show_empty();
     return;
   }
-  show_connection(*e, cid, lid.isEmpty() ? std::nullopt : std::optional<QString>(lid), keep_logon);
+  show_connection(*e, cid, lid.isEmpty() ? std::nullopt : std::optional<QString>(lid), keep_logon, keep_vpn);
 }
 
 void DetailsPanel::show_empty() {
@@ -497,6 +505,7 @@ void DetailsPanel::show_empty() {
     const QSignalBlocker block(remember_check);
     remember_check->setChecked(false);
   }
+  vpn_->clear();
   if (services_.parts().shortcuts) services_.parts().shortcuts->render_links(std::nullopt);
   custom_btns->hide();
   failed_read_.clear();
@@ -505,7 +514,7 @@ void DetailsPanel::show_empty() {
 }
 
 void DetailsPanel::show_connection(const ConnectionEntry& e, const QString& cid, const std::optional<QString>& lid,
-                                   bool keep_logon) {
+                                   bool keep_logon, bool keep_vpn) {
   ConfigStore& store = services_.store();
   const Json* profile = store.find_profile(cid);
   const Json& list = logins(store, cid);
@@ -546,6 +555,7 @@ void DetailsPanel::show_connection(const ConnectionEntry& e, const QString& cid,
   }
 
   if (!keep_logon) fill_logon(cid, lid);
+  if (!keep_vpn) vpn_->fill(cid);
   set_fav_var(profile && rec::flag(*profile, "favorite"));
   if (services_.parts().shortcuts) services_.parts().shortcuts->render_links(cid);
   custom_btns->setVisible(e.source == QLatin1String("custom"));
@@ -659,6 +669,14 @@ void DetailsPanel::select_logon_tab() {
 
 QString DetailsPanel::password() const { return pw_entry ? pw_entry->text() : QString(); }
 
+void DetailsPanel::show_reach(std::optional<bool> ok, const ReachTarget& target) { reach_->show_reach(ok, target); }
+
+void DetailsPanel::recheck_reach(const std::optional<QString>& cid) { reach_->recheck_reach(cid); }
+
+bool DetailsPanel::save_vpn(bool quiet) { return vpn_->save_vpn(quiet); }
+
+QString DetailsPanel::vpn_pw() const { return vpn_->password(); }
+
 QString DetailsPanel::mode_key_of_label(const QString& label) const {
   for (const auto& [key, l] : mode_labels_)
     if (l == label) return key;
@@ -688,6 +706,7 @@ void DetailsPanel::mark_dirty(const QString& which) {
                          .border_width = 0});
     btn_save->show();
   }
+  if (which == VPN) vpn_->show_save(true);
   update_strip();
 }
 
@@ -696,6 +715,7 @@ void DetailsPanel::clear_dirty(const QString& which) {
   for (const QString& k : keys) {
     (k == LOGIN ? dirty_login_ : dirty_vpn_) = false;
     if (k == LOGIN && btn_save) btn_save->hide();
+    if (k == VPN) vpn_->show_save(false);
   }
   update_strip();
 }
@@ -742,14 +762,17 @@ void DetailsPanel::confirm_unsaved(const QString& new_cid, const QString& new_li
     set_current(sc, sl.isEmpty() ? std::nullopt : std::optional<QString>(sl));
     try {
       if (ask_login) save_current(true);
-      // The VPN form's save comes with the VPN tab.
+      if (ask_vpn) save_vpn(true);
     } catch (...) {
       set_current(keep_id, keep_lid);
       throw;
     }
     set_current(keep_id, keep_lid);
   }
-  clear_dirty();
+  // Only the forms the question covered are settled: VPN edits survive a question about
+  // another login of the same connection.
+  if (ask_login) clear_dirty(LOGIN);
+  if (ask_vpn) clear_dirty(VPN);
 }
 
 // ---- Logon profile actions ----

@@ -3,6 +3,7 @@
 // lines, the Logon, VPN and Shortcuts tabs with their action strips, and Connect. It shows
 // one connection and one of its logins at a time (show_details), edits and saves the logon
 // profiles, and asks before unsaved edits would be lost.
+#include "net/reach.h"
 #include "ui/main/shell_part.h"
 
 #include <QHash>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -28,6 +31,8 @@ class Frame;
 class Label;
 class Pivot;
 class PushButton;
+class ReachRow;
+class VpnTab;
 struct ConnectionEntry;
 
 class DetailsPanel : public ShellPart {
@@ -77,6 +82,23 @@ class DetailsPanel : public ShellPart {
   // Brings the Logon tab to the front.
   void select_logon_tab();
 
+  // ---- Reachability row and VPN tab, for Connect and the VPN start ----
+  ReachRow& reach() { return *reach_; }
+  VpnTab& vpn() { return *vpn_; }
+  // Draws the row for a result about the current connection (none: checking); the caller
+  // has stored the result in the reach cache (ReachCache::put) first.
+  void show_reach(std::optional<bool> ok, const ReachTarget& target);
+  // Forgets the remembered result of a connection (none: the current one) and checks
+  // again when it is shown.
+  void recheck_reach(const std::optional<QString>& cid = std::nullopt);
+  // Stores the VPN tab for the current connection; see VpnTab::save_vpn.
+  bool save_vpn(bool quiet = false);
+  // The VPN password field as typed.
+  QString vpn_pw() const;
+  // The Connect VPN button's action: the VPN start of the current connection, set by the
+  // part that starts VPNs (nothing happens while none is set).
+  std::function<void()> connect_vpn_current;
+
   // ---- State ----
   const std::optional<std::pair<QString, QString>>& shown() const { return shown_; }
   bool login_dirty() const { return dirty_login_; }
@@ -92,6 +114,9 @@ class DetailsPanel : public ShellPart {
   void on_login_menu(const QString& label);
   void on_tab_change(const QString& name);
   void mark_dirty(const QString& which);
+  // Counts the key releases in `widget` that edit (all but moving, confirming, cancelling
+  // and lone modifiers) as edits of the form `which`.
+  void watch_dirty(QWidget* widget, const QString& which);
   void clear_dirty(const QString& which = {});
   void update_strip();
   void confirm_unsaved(const QString& new_cid, const QString& new_lid);
@@ -145,10 +170,9 @@ class DetailsPanel : public ShellPart {
   void build_info(QGridLayout* grid);
   void build_actions(QGridLayout* grid);
   void build_login_tab(QWidget* page);
-  void watch_dirty(QWidget* widget, const QString& which);
   void show_empty();
   void show_connection(const ConnectionEntry& entry, const QString& cid, const std::optional<QString>& lid,
-                       bool keep_logon);
+                       bool keep_logon, bool keep_vpn);
   void fill_logon(const QString& cid, const std::optional<QString>& lid);
   void update_cred_summary();
   QString mode_key_of_label(const QString& label) const;
@@ -159,6 +183,8 @@ class DetailsPanel : public ShellPart {
   void refresh_list();
   void show_details_now(const std::optional<QString>& cid, const std::optional<QString>& lid);
 
+  std::unique_ptr<ReachRow> reach_;
+  std::unique_ptr<VpnTab> vpn_;
   std::optional<std::pair<QString, QString>> shown_;
   bool dirty_login_ = false;
   bool dirty_vpn_ = false;

@@ -46,6 +46,11 @@ class WindowServices {
   // is cleared from the clipboard again after CLIPBOARD_CLEAR_SEC and at close, and kept
   // out of the clipboard history. Empty text is reported, the clipboard left alone.
   virtual void copy(const QString& text, const QString& what, bool secret = false) = 0;
+  // Puts the update bar in its row below the status line. UI thread. (Doubles that never
+  // show a bar need not implement these two.)
+  virtual void place_update_bar(QWidget* bar) { (void)bar; }
+  // The window's normal closing step (geometry and data saved, then the program ends).
+  virtual void close_window() {}
 };
 
 }  // namespace kelmarin

@@ -160,7 +160,8 @@ struct ConnectTest : test::ShellTest {
     flow->seams.open_pw_change = [this](const QString& cid, const QString& lid, bool initial) {
       assistants << QStringLiteral("%1/%2 %3").arg(cid, lid).arg(initial);
     };
-    flow->reach_cache().clock = [this] { return wall; };
+    reach_clock.advance(wall);
+    flow->reach_cache().set_clock(&reach_clock);
     boxes.calls.clear();
   }
   void TearDown() override {
@@ -194,6 +195,7 @@ struct ConnectTest : test::ShellTest {
   PanelDouble panel;
   platform::fake::RecordingStarter starter;
   platform::fake::FakeClock clock;
+  platform::fake::FakeClock reach_clock;  // the probe results' ages
   platform::fake::FakeDesktop desk{clock};
   platform::ProcessNameCache names;
   bool sapgui_installed = true, reachable = true;
