@@ -133,6 +133,7 @@ void BrenvikApp::make_parts() {
   parts_.team = std::make_unique<TeamPackages>(*this);
   parts_.windows = std::make_unique<SecondaryWindows>(*this);
   parts_.menu = std::make_unique<MainMenu>(*this);
+  parts_.drag = std::make_unique<ListDrag>(*this);
   parts_.first_run = std::make_unique<FirstRun>(*this);
   parts_.updates = std::make_unique<Updates>(*this);
   parts_.tour = std::make_unique<QuickTour>(*this);

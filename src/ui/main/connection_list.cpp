@@ -280,6 +280,13 @@ void ConnectionList::apply_custom_order() {
                      store.get_setting(QStringLiteral("conn_sort"), Json::object()));
 }
 
+void ConnectionList::apply_order_change() {
+  if (!was_searching_) capture_open_state();
+  apply_custom_order();
+  services_.persist();
+  refresh_list();
+}
+
 void ConnectionList::expand_all() {
   QSet<QString> expanded = expanded_rows();
   kelmarin::expand_all(rows(), expanded);

@@ -92,6 +92,9 @@ class ConnectionList : public ShellPart {
   QSet<QString>& open_iids() { return open_iids_; }
   // The caption above the list: "{n} connections" or "{m} of {n} connections".
   const QString& count_text() const { return rows().count_text; }
+  // After a drop stored a new manual order: the open rows are kept, the model re-sorted,
+  // the data file saved and the list rebuilt.
+  void apply_order_change();
   // The card's expand-all and collapse-all commands; outside a search they are remembered.
   void expand_all();
   void collapse_all();

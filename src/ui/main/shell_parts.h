@@ -7,6 +7,7 @@
 #include "ui/main/connection_list.h"
 #include "ui/main/details_panel.h"
 #include "ui/main/first_run.h"
+#include "ui/main/list_drag.h"
 #include "ui/main/main_menu.h"
 #include "ui/main/marks.h"
 #include "ui/main/own_connections.h"
@@ -37,6 +38,7 @@ struct ShellParts {
   std::unique_ptr<TeamPackages> team;
   std::unique_ptr<SecondaryWindows> windows;
   std::unique_ptr<MainMenu> menu;
+  std::unique_ptr<ListDrag> drag;
   std::unique_ptr<FirstRun> first_run;
   std::unique_ptr<Updates> updates;
   std::unique_ptr<QuickTour> tour;
