@@ -187,6 +187,8 @@ TEST_F(RebuildTest, DuringASearchTheSameResultsShowAndClearingItReopensTheFolder
 TEST_F(RebuildTest, TheTourTheMenuTheBarsTheGhostAndOpenDialogsEndAndEveryPartHearsOfIt) {
   open_real();
   HookLog hooks(*window, log);  // a part made after the window reaches the hooks too
+  // The window's own key shortcuts, before the tour's card brings its keys.
+  const qsizetype keys = window->findChildren<QShortcut*>().size();
   window->parts().tour->start();
   window->popups().show_popup({PopupItem{"One"}}, window->mapToGlobal(QPoint(40, 40)), "main");
   QPointer<PopupMenu> menu = window->popups().popup();
@@ -198,7 +200,6 @@ TEST_F(RebuildTest, TheTourTheMenuTheBarsTheGhostAndOpenDialogsEndAndEveryPartHe
   ghost->show();
   QPointer<QDialog> dialog = new HelpDialog(*window);
   dialog->open();
-  const qsizetype keys = window->findChildren<QShortcut*>().size();
   log.clear();
 
   rebuild();
