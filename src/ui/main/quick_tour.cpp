@@ -15,6 +15,7 @@
 #include "ui/main/window_services.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
@@ -33,6 +34,11 @@ constexpr int kGap = 12;     // card to its target
 constexpr int kPad = 4;      // frame around the target
 constexpr int kThick = 2;    // frame strips
 constexpr int kFollowMs = 500;
+
+// A button of the card at least `width` wide, and wide enough for its text in any language.
+void fit_button(PushButton* b, int width) {
+  b->setFixedWidth(std::max(width, QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
+}
 
 int floor_div(int a, int b) {
   const int q = a / b;
@@ -172,6 +178,7 @@ void QuickTour::show(int i) {
   c_title_->set_text(title);
   c_text_->set_text(text);
   b_next_->setText(T(i == n - 1 ? QStringLiteral("btn_finish") : QStringLiteral("btn_next")));
+  fit_button(b_next_, 80);
   b_back_->setVisible(i > 0);
   card_->setAccessibleName(title);
   card_->setAccessibleDescription(text);
@@ -304,6 +311,8 @@ void QuickTour::build_card() {
       body, T(QStringLiteral("btn_back")), [this] { back(); }, ButtonKind::Standard, 70, 30);
   b_next_ = button(
       body, T(QStringLiteral("btn_next")), [this] { next(); }, ButtonKind::Accent, 80, 30);
+  fit_button(end, 80);
+  fit_button(b_back_, 70);
   footer->addWidget(end);
   footer->addStretch(1);
   footer->addWidget(b_back_);
@@ -324,7 +333,8 @@ void QuickTour::build_card() {
 
 void QuickTour::place_card(const QRect& rect) {
   if (!card_) return;
-  if (QLayout* l = card_->layout()) l->activate();
+  // New texts change the buttons' widths: their layout requests must arrive first.
+  settle_layout(card_);
   card_->adjustSize();
   QWidget* window = services_.main_window();
   const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
