@@ -19,6 +19,29 @@ if(NOT TARGET xlsxwriter::xlsxwriter)
   add_library(xlsxwriter::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
 endif()
 
+# The static libxlsxwriter carries an MD5 of its own under OpenSSL's names (MD5_Init,
+# MD5_Update, MD5_Final). Linked into one program with the static libcrypto, the two clash,
+# or one would silently serve the other's callers with a different context layout. The
+# cross build therefore links a copy whose MD5 functions carry names of their own.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  get_target_property(_xlsx_lib xlsxwriter::xlsxwriter IMPORTED_LOCATION)
+  find_program(KELMARIN_OBJCOPY NAMES ${CMAKE_OBJCOPY} x86_64-w64-mingw32-objcopy REQUIRED)
+  set(_xlsx_own "${CMAKE_BINARY_DIR}/third_party/libxlsxwriter_own_md5.a")
+  if(_xlsx_lib AND (NOT EXISTS "${_xlsx_own}" OR "${_xlsx_lib}" IS_NEWER_THAN "${_xlsx_own}"))
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/third_party")
+    execute_process(
+      COMMAND "${KELMARIN_OBJCOPY}" --redefine-sym MD5_Init=lxw_md5_init --redefine-sym MD5_Update=lxw_md5_update
+              --redefine-sym MD5_Final=lxw_md5_final "${_xlsx_lib}" "${_xlsx_own}"
+      RESULT_VARIABLE _xlsx_rc)
+    if(NOT _xlsx_rc EQUAL 0)
+      message(FATAL_ERROR "could not rename the MD5 functions of ${_xlsx_lib}")
+    endif()
+  endif()
+  if(_xlsx_lib)
+    set_target_properties(xlsxwriter::xlsxwriter PROPERTIES IMPORTED_LOCATION "${_xlsx_own}")
+  endif()
+endif()
+
 # nlohmann-json is header-only. The cross build's sysroot does not carry it, so the host's
 # headers are copied into the build tree (adding /usr/include itself would pull in glibc).
 find_package(nlohmann_json 3.10 CONFIG QUIET)

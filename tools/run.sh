@@ -104,6 +104,10 @@ export KELMARIN_DATA_DIR=$play/data APPDATA=$play/roaming
 echo "data folder: $KELMARIN_DATA_DIR"
 
 if [ $windows = 1 ]; then
+  # A Wine prefix of its own: the sample landscape put into it below must never reach the
+  # prefix the test runs use, where a landscape in the roaming folder changes what they see.
+  export WINEPREFIX=${KELMARIN_RUN_WINEPREFIX:-$CACHE/wine-run}
+  mkdir -p "$(dirname "$WINEPREFIX")"
   # Wine sets APPDATA itself: put the sample where the Windows program looks for it.
   # A virtual desktop gives the window the frame and title bar Windows draws.
   run=(/usr/lib/wine/wine64 explorer /desktop=Kelmarin,1400x860 "$ROOT/build/mingw/kelmarin.exe")

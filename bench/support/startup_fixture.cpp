@@ -13,6 +13,12 @@
 
 namespace kelmarin::bench {
 
+void use_large_user() {
+  static const FixtureDirs fx;
+  qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
+  qputenv("APPDATA", fx.roaming.toUtf8());
+}
+
 void show_through_first_step(BrenvikApp& window) {
   window.resize(1260, 790);
   QEventLoop loop;

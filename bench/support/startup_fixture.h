@@ -49,6 +49,10 @@ struct FixtureDirs {
 // login), for a floor that shows the same amount of data without the program.
 std::vector<FixtureRow> fixture_rows(const FixtureSize& size = {});
 
+// Points this process at the fixture of the default size (made once, removed at exit):
+// the window opened next finds it as the user's data and landscape.
+void use_large_user();
+
 // Shows the window at the benchmark size and returns once its first start-up step has run,
 // so the list is filled.
 void show_through_first_step(BrenvikApp& window);

@@ -28,13 +28,7 @@ FileStat FileOps::stat(const QString& path) {
   return st;
 }
 
-QByteArray FileOps::read(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot open"), path, f.errorString());
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) fail(QStringLiteral("cannot read"), path, f.errorString());
-  return bytes;
-}
+QByteArray FileOps::read(const QString& path) { return os::read(path); }
 
 void FileOps::copy_keeping_times(const QString& from, const QString& to) {
   const QFileInfo src(from);

@@ -63,6 +63,7 @@ FileOps& real_file_ops();
 
 namespace os {
 // The system-specific halves of FileOps (win32/ and stub/).
+QByteArray read(const QString& path);
 void write_durably(const QString& path, const QByteArray& bytes);
 void replace(const QString& from, const QString& to);
 void flush(const QString& path);

@@ -22,6 +22,16 @@ namespace {
 }
 }  // namespace
 
+QByteArray read(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw FileError(QStringLiteral("cannot open %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+  QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError)
+    throw FileError(QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+  return bytes;
+}
+
 void write_durably(const QString& path, const QByteArray& bytes) {
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);

@@ -19,6 +19,38 @@ std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).t
 }
 }  // namespace
 
+QByteArray read(const QString& path) {
+  // Shared for writing and deleting, so that another instance may replace the file while
+  // this one reads it. An open that meets the moment of such a replace is refused; that
+  // ends within milliseconds, so the open is tried again for up to a second.
+  const std::wstring name = wide(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  DWORD err = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) break;
+    err = GetLastError();
+    if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION && err != ERROR_LOCK_VIOLATION) break;
+    Sleep(25);
+  }
+  if (h == INVALID_HANDLE_VALUE) fail("cannot open", path, err);
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr)) {
+      err = GetLastError();
+      CloseHandle(h);
+      fail("cannot read", path, err);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<qsizetype>(got));
+  }
+  CloseHandle(h);
+  return bytes;
+}
+
 void write_durably(const QString& path, const QByteArray& bytes) {
   HANDLE h =
       CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,7 +3,6 @@
 #include "app/texts.h"
 #include "ui/look/labels.h"
 
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QPointer>
 
@@ -35,10 +34,7 @@ std::optional<QString> ChoiceDialog::ask() {
   // Everything needed after the loop lives outside the dialog, which is deleted meanwhile.
   auto result = result_;
   if (closing()) return *result;
-  QEventLoop loop;
-  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-  open();
-  loop.exec(QEventLoop::DialogExec);
+  open_and_wait();
   return *result;
 }
 

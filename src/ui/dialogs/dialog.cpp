@@ -6,6 +6,7 @@
 #include "ui/look/typography.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -285,6 +286,13 @@ void Dialog::order_tabs() {
 void Dialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (const auto c = paint_color(this, role("surface"))) p.fillRect(rect(), *c);
+}
+
+void Dialog::open_and_wait() {
+  QEventLoop loop;
+  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+  open();
+  loop.exec(QEventLoop::DialogExec);
 }
 
 }  // namespace kelmarin

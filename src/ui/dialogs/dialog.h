@@ -91,6 +91,10 @@ class Dialog : public QDialog {
   void _float();
 
  protected:
+  // Opens the dialog and waits in a nested event loop until its window is destroyed. The
+  // dialog is gone on return: the caller keeps what it needs outside it.
+  void open_and_wait();
+
   // Escape anywhere in the dialog, and the title bar's close box. Both close the dialog
   // unless a subclass decides otherwise.
   virtual void on_escape();

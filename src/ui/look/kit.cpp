@@ -226,4 +226,19 @@ void Frame::paintEvent(QPaintEvent*) {
   paint_frame(p);
 }
 
+namespace {
+constexpr char LEAVING[] = "kelmarin_leaving";
+}  // namespace
+
+void mark_leaving(QWidget* widget) {
+  if (widget) widget->setProperty(LEAVING, true);
+}
+
+bool leaving(const QObject* object) {
+  if (!object || !object->isWidgetType()) return false;
+  for (auto* w = static_cast<const QWidget*>(object); w; w = w->parentWidget())
+    if (w->property(LEAVING).toBool()) return true;
+  return false;
+}
+
 }  // namespace kelmarin

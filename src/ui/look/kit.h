@@ -89,6 +89,13 @@ void set_manual_clock_for_testing(bool manual);
 void advance_clock_for_testing(int ms);
 bool manual_clock();
 
+// ---- Widgets on their way out ----
+// A window that builds its content anew hides the old widgets and deletes them once the
+// events in hand are done; until then event filters leave them alone.
+void mark_leaving(QWidget* widget);
+// True when `object` is a widget marked so, or lies inside one.
+bool leaving(const QObject* object);
+
 // ---- Colours ----
 // The names of the palette's roles; role() takes only these, checked while compiling.
 inline constexpr std::array<std::string_view, 26> ROLE_NAMES = {

@@ -96,9 +96,12 @@ void Tooltip::_hide() {
   tip_ = nullptr;
 }
 
+QString Tooltip::text() const {
+  return std::holds_alternative<QString>(text_) ? std::get<QString>(text_) : std::get<std::function<QString()>>(text_)();
+}
+
 void Tooltip::_show() {
-  const QString text =
-      std::holds_alternative<QString>(text_) ? std::get<QString>(text_) : std::get<std::function<QString()>>(text_)();
+  const QString text = this->text();
   if (text.isEmpty() || tip_) return;  // never a second window
   if (!widget_ || !widget_->isVisible()) return;
   const QPoint at = widget_->mapToGlobal(QPoint(0, 0)) + QPoint(8, widget_->height() + 6);

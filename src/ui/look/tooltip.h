@@ -46,6 +46,8 @@ class Tooltip : public QObject {
   // The tip window while it is shown.
   TipWindow* window() const { return tip_; }
   bool pending() const { return job_.active(); }
+  // The text the tip would show now.
+  QString text() const;
 
   // The handlers of entering, leaving and pressing; controls that split themselves into
   // zones call them directly.

@@ -128,11 +128,19 @@ void BrenvikApp::make_parts() {
   parts_.list->on_connect = [this](const std::optional<QString>& cid, const std::optional<QString>& lid) {
     if (parts_.connect) parts_.connect->connect(cid, lid);
   };
+  parts_.vpn = std::make_unique<VpnStart>(*this);
+  parts_.connect->seams.start_vpn = [this](const QString& cid, std::function<void()> then, const ReachTarget& target) {
+    if (parts_.vpn) parts_.vpn->start_vpn(cid, std::move(then), target);
+  };
+  parts_.details->connect_vpn_current = [this] {
+    if (parts_.vpn) parts_.vpn->connect_vpn_current();
+  };
   parts_.own_connections = std::make_unique<OwnConnections>(*this);
   parts_.packages = std::make_unique<Packages>(*this);
   parts_.team = std::make_unique<TeamPackages>(*this);
   parts_.windows = std::make_unique<SecondaryWindows>(*this);
   parts_.menu = std::make_unique<MainMenu>(*this);
+  parts_.drag = std::make_unique<ListDrag>(*this);
   parts_.first_run = std::make_unique<FirstRun>(*this);
   parts_.updates = std::make_unique<Updates>(*this);
   parts_.tour = std::make_unique<QuickTour>(*this);
@@ -314,11 +322,62 @@ void BrenvikApp::place_update_bar(QWidget* bar) {
 }
 
 void BrenvikApp::rebuild_ui() {
+  if (parts_.tour && parts_.tour->running()) parts_.tour->close();
+  const QString text = search ? search->text() : QString();
+  ConnectionList& list = *parts_.list;
+  const std::optional<QString> cid = list.current_id();
+  const std::optional<QString> lid = list.current_lid();
+  // Every part lets go of the old widgets before the first one goes (the list records its
+  // open rows on the way).
+  for (ShellPart* part : parts_.all()) part->before_rebuild();
+  popups_->discard_popup();
   set_appearance_mode(store_->setting_text(QStringLiteral("theme")));
-  parts_.list->apply_theme();
-  parts_.list->reload_landscape();
+  discard_widgets();
+
+  build_ui();
+  list.apply_theme();
+  apply_window_chrome(this);
+  if (!text.isEmpty()) search->setText(text);
+  list.set_current(cid, lid);
+  list.reload_landscape();
+  for (ShellPart* part : parts_.all()) part->after_rebuild();
+  // Nothing else holds the focus once the old widgets are gone.
   focus_search();
   emit ui_rebuilt();
+}
+
+void BrenvikApp::discard_widgets() {
+  // Layout widgets, open dialogs and menus, the drag ghost, bars and tour windows: every
+  // direct widget child. Shortcuts, timers and the queue are no widgets and stay. None is
+  // deleted at once: the caller may be running inside one of them.
+  QList<QWidget*> widgets;
+  // Taken out of the window (which leaves it without a parent), so that setting the new
+  // one does not delete it at once.
+  if (QWidget* central = takeCentralWidget()) widgets << central;
+  for (QObject* child : children())
+    if (child->isWidgetType()) widgets << static_cast<QWidget*>(child);
+  for (QWidget* widget : widgets) {
+    mark_leaving(widget);
+    widget->hide();
+    widget->deleteLater();
+  }
+  search = nullptr;
+  status = nullptr;
+}
+
+void BrenvikApp::set_ui_lang(const QString& code) {
+  if (code == store_->setting_text(QStringLiteral("ui_lang"))) return;
+  store_->set_setting(QStringLiteral("ui_lang"), code.toStdString());
+  (void)persist();  // reports its own failure; the new language is in force all the same
+  set_ui_language(code);
+  rebuild_ui();
+}
+
+void BrenvikApp::set_theme(const QString& key) {
+  if (key == store_->setting_text(QStringLiteral("theme"))) return;
+  store_->set_setting(QStringLiteral("theme"), key.toStdString());
+  (void)persist();
+  rebuild_ui();
 }
 
 void BrenvikApp::focus_search() {

@@ -66,9 +66,19 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   // window itself is deleted by whoever made it, after the loop.
   void on_close();
   bool closed() const { return closed_; }
-  // Rebuilds the window after a change of language, theme or density. For now it applies
-  // the stored theme and reloads the list; the whole rebuild of the widgets comes later.
+  // Builds every widget of the window anew after a change of language, theme or density
+  // (the caller has stored it and set the UI language): a running tour ends, every widget
+  // inside the window goes (an open dialog or menu too, unsaved panel edits with it), and
+  // the search text, the current connection and profile and the open folders are carried
+  // over. The window, its keys, timers, queue, store and typed passwords stay. Safe to call
+  // from a slot of a widget inside the window.
   void rebuild_ui();
+  // Stores a new UI language ("system", "tr", "en", "de"), saves, switches and rebuilds;
+  // the stored value does nothing.
+  void set_ui_lang(const QString& code);
+  // Stores a new appearance ("dark", "light", "system"), saves and rebuilds; the stored
+  // value does nothing.
+  void set_theme(const QString& key);
 
   // The package still to be imported by the second start-up step.
   const std::optional<QString>& open_path() const { return open_path_; }
@@ -106,6 +116,7 @@ class BrenvikApp : public QMainWindow, public WindowServices {
 
  private:
   void build_ui();
+  void discard_widgets();
   void build_command_bar(QWidget* parent);
   void bind_keys();
   void make_parts();

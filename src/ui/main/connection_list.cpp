@@ -29,6 +29,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kelmarin {
 
 ConnectionList::ConnectionList(WindowServices& services)
@@ -143,7 +145,7 @@ void ConnectionList::refresh_list() {
   if (!was_searching_ && tree_model_->rowCount() > 0) capture_open_state();
   was_searching_ = searching;
 
-  std::optional<QString> selected_before;
+  std::optional<QString> selected_before = std::exchange(carried_selection_, std::nullopt);
   if (tree_) {
     const QModelIndexList sel = tree_->selectionModel()->selectedRows();
     if (!sel.isEmpty())
@@ -203,8 +205,11 @@ void ConnectionList::on_select() {
 }
 
 void ConnectionList::select_conn(const QString& cid, const std::optional<QString>& lid) {
-  const int row = select_conn_row(rows(), cid, lid);
-  if (row < 0 || !tree_) return;
+  select_row(select_conn_row(rows(), cid, lid));
+}
+
+void ConnectionList::select_row(int row) {
+  if (row < 0 || row >= static_cast<int>(rows().rows.size()) || !tree_) return;
   const QModelIndex at = tree_model_->index_of(row);
   tree_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   tree_->scrollTo(at);
@@ -244,12 +249,42 @@ void ConnectionList::set_expanded_rows(const QSet<QString>& expanded) {
   }
 }
 
+void ConnectionList::before_rebuild() {
+  if (!was_searching_ && tree_model_->rowCount() > 0) capture_open_state();
+  // The row the user picked, not just any row of the same pair (the Recent row, a
+  // favourite), is selected again in the new view.
+  carried_selection_.reset();
+  if (tree_) {
+    if (const QModelIndexList sel = tree_->selectionModel()->selectedRows(); !sel.isEmpty())
+      if (const ListRow* r = tree_model_->row_at(sel.first())) carried_selection_ = r->id;
+  }
+  if (tree_) {
+    tree_->bindings() = {};
+    tree_->setModel(nullptr);
+  }
+  tree_ = nullptr;
+  card_ = nullptr;
+  lbl_count_ = nullptr;
+  hint_ = nullptr;
+  // No rows until the reload: the new view starts with none open, which must not be
+  // taken for the user's open state.
+  tree_model_->set_rows(ListRows{});
+  was_searching_ = false;
+}
+
 void ConnectionList::capture_open_state() { open_iids_ = kelmarin::capture_open_state(rows(), expanded_rows()); }
 
 void ConnectionList::apply_custom_order() {
   const ConfigStore& store = services_.store();
   apply_manual_order(model_, store.get_setting(QStringLiteral("folder_sort"), Json::object()),
                      store.get_setting(QStringLiteral("conn_sort"), Json::object()));
+}
+
+void ConnectionList::apply_order_change() {
+  if (!was_searching_) capture_open_state();
+  apply_custom_order();
+  services_.persist();
+  refresh_list();
 }
 
 void ConnectionList::expand_all() {

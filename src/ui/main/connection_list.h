@@ -63,6 +63,14 @@ class ConnectionList : public ShellPart {
   // Selects the row of `cid` (its profile row for `lid` when shown) and scrolls to it,
   // which makes it current; nothing changes when the list does not show it.
   void select_conn(const QString& cid, const std::optional<QString>& lid = std::nullopt);
+  // Selects row `row` of rows() and scrolls to it, as a click would; -1 or a row out of
+  // range changes nothing.
+  void select_row(int row);
+
+  // The window rebuilds: outside a search the open rows are recorded (during one, those
+  // recorded when it began stay), and the old view is let go. The next reload builds the
+  // list into the new card.
+  void before_rebuild() override;
 
   // The Connect command for a connection (none: the current one) and login (none: its
   // default); set by the part that owns Connect.
@@ -84,6 +92,9 @@ class ConnectionList : public ShellPart {
   QSet<QString>& open_iids() { return open_iids_; }
   // The caption above the list: "{n} connections" or "{m} of {n} connections".
   const QString& count_text() const { return rows().count_text; }
+  // After a drop stored a new manual order: the open rows are kept, the model re-sorted,
+  // the data file saved and the list rebuilt.
+  void apply_order_change();
   // The card's expand-all and collapse-all commands; outside a search they are remembered.
   void expand_all();
   void collapse_all();
@@ -117,6 +128,7 @@ class ConnectionList : public ShellPart {
   QSet<QString> open_iids_;
   bool was_searching_ = false;
   bool rebuilding_ = false;  // selection signals of a rebuild are not the user's
+  std::optional<QString> carried_selection_;  // the row selected before a window rebuild
   std::optional<QString> current_id_;
   std::optional<QString> current_lid_;
   std::optional<QString> unboxed_problem_;

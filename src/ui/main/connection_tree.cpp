@@ -5,6 +5,7 @@
 #include "ui/main/list_delegate.h"
 
 #include <QFrame>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -81,8 +82,8 @@ ConnectionTree::ConnectionTree(QWidget* parent) : QTreeView(parent), delegate_(n
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Right presses reach the press handler; the menu key is a key press here.
-  setContextMenuPolicy(Qt::PreventContextMenu);
+  // Right presses reach the press handler; context-menu events come to contextMenuEvent.
+  setContextMenuPolicy(Qt::DefaultContextMenu);
   setItemDelegate(delegate_);
   header()->setSectionsMovable(false);
   header()->setHighlightSections(false);
@@ -251,6 +252,8 @@ bool ConnectionTree::viewportEvent(QEvent* event) {
     }
   }
   if (trigger && dispatch(*trigger, event_at(m->position().toPoint(), m->globalPosition().toPoint(), m->modifiers()))) {
+    // A release the drag consumed ends the press for the view as well.
+    if (trigger == ListTrigger::LeftRelease) setState(NoState);
     event->accept();
     return true;
   }
@@ -270,11 +273,16 @@ void ConnectionTree::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Menu: trigger = ListTrigger::MenuKey; break;
     default: break;
   }
+  const bool context_key = trigger == ListTrigger::ShiftF10 || trigger == ListTrigger::MenuKey;
+  if (context_key && !take_context_key(false)) {
+    event->accept();
+    return;
+  }
   if (trigger && dispatch(*trigger, key_event(mods))) {
     event->accept();
     return;
   }
-  if (trigger == ListTrigger::ShiftF10 || trigger == ListTrigger::MenuKey) {
+  if (context_key) {
     event->accept();  // no second menu from the context-menu event that may follow
     return;
   }
@@ -282,6 +290,29 @@ void ConnectionTree::keyPressEvent(QKeyEvent* event) {
   const QPersistentModelIndex before = currentIndex();
   QTreeView::keyPressEvent(event);
   if (currentIndex().isValid() && currentIndex() != before) scrollTo(currentIndex());
+}
+
+void ConnectionTree::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  // Mouse-made ones follow a right press, which has opened the menu already.
+  if (event->reason() != QContextMenuEvent::Keyboard) return;
+  if (take_context_key(true)) dispatch(ListTrigger::MenuKey, key_event(event->modifiers()));
+}
+
+bool ConnectionTree::take_context_key(bool by_event) {
+  constexpr qint64 kSameKeystrokeMs = 500;
+  const bool other_just_now =
+      context_key_.isValid() && context_by_event_ != by_event && context_key_.elapsed() < kSameKeystrokeMs;
+  context_key_.start();
+  context_by_event_ = by_event;
+  if (other_just_now) context_key_.invalidate();
+  return !other_just_now;
+}
+
+QModelIndex ConnectionTree::row_at_height(int y) const {
+  const int x = columnViewportPosition(0) + std::max(1, columnWidth(0)) - 1;
+  const QModelIndex at = indexAt(QPoint(x, y));
+  return at.isValid() ? at.siblingAtColumn(0) : QModelIndex();
 }
 
 void ConnectionTree::wheelEvent(QWheelEvent* event) {

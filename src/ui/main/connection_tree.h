@@ -9,6 +9,7 @@
 #include <QModelIndex>
 #include <QPointer>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -85,6 +86,9 @@ class ConnectionTree : public QTreeView {
   QFrame* dnd_line() const { return dnd_line_; }
   // The box of a row in the viewport (all columns), none when it is not on screen.
   std::optional<QRect> row_box(const QModelIndex& index) const;
+  // The row at height `y` of the viewport whatever the horizontal position (invalid above,
+  // below or between the rows).
+  QModelIndex row_at_height(int y) const;
   // Moves the strip beside the first selected row, or hides it.
   void place_sel_bar();
 
@@ -98,6 +102,7 @@ class ConnectionTree : public QTreeView {
  protected:
   bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
@@ -115,6 +120,12 @@ class ConnectionTree : public QTreeView {
   QPointer<QScrollBar> bar_;
   ListColors colors_;
   bool syncing_ = false;
+  // When a context key last opened a menu: Windows may follow the key with a keyboard
+  // context-menu event of its own, which must not open a second one.
+  QElapsedTimer context_key_;
+  bool context_by_event_ = false;
+  // Whether a context key or event opens a menu now; the other of one keystroke does not.
+  bool take_context_key(bool by_event);
   QMetaObject::Connection select_link_;
 };
 

@@ -23,6 +23,13 @@ void ConnectionTreeModel::set_rows(ListRows rows) {
   free_stale_.start();
 }
 
+void ConnectionTreeModel::set_tags(int row, const QStringList& tags) {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.rows.size() || rows_.rows[static_cast<size_t>(row)].tags == tags)
+    return;
+  rows_.rows[static_cast<size_t>(row)].tags = tags;
+  emit dataChanged(index_of(row, 0), index_of(row, kColumns - 1), {TagsRole});
+}
+
 QModelIndex ConnectionTreeModel::index_of(int row, int column) const {
   if (row < 0 || row >= static_cast<int>(rows_.rows.size())) return {};
   return createIndex(rows_.rows[static_cast<size_t>(row)].row, column, quintptr(row));

@@ -36,6 +36,8 @@ class ConnectionTreeModel : public QAbstractItemModel {
   // Replaces every row in one reset.
   void set_rows(ListRows rows);
   const ListRows& rows() const { return rows_; }
+  // Changes one row's tags in place (the drag's highlight of the Favorites group).
+  void set_tags(int row, const QStringList& tags);
 
   QModelIndex index_of(int row, int column = 0) const;
   QModelIndex index_of(const QString& row_id) const;

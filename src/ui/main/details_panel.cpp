@@ -63,8 +63,8 @@ class DirtyWatch : public QObject {
   DirtyWatch(QWidget* w, std::function<void()> mark) : QObject(w), mark_(std::move(mark)) {
     w->installEventFilter(this);
   }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease && counts_as_edit(static_cast<QKeyEvent*>(event))) mark_();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyRelease && !leaving(watched) && counts_as_edit(static_cast<QKeyEvent*>(event))) mark_();
     return false;
   }
 
@@ -108,6 +108,11 @@ DetailsPanel::DetailsPanel(WindowServices& services)
     : ShellPart(services),
       reach_(std::make_unique<ReachRow>(services, *this)),
       vpn_(std::make_unique<VpnTab>(services, *this)) {
+  set_mode_labels();
+}
+
+// In the UI language of the build: a rebuild in another language takes them anew.
+void DetailsPanel::set_mode_labels() {
   mode_labels_ = {{QStringLiteral("auto"), T(QStringLiteral("mode_auto"))},
                   {QStringLiteral("cmdline"), T(QStringLiteral("mode_cmdline"))},
                   {QStringLiteral("manual"), T(QStringLiteral("mode_manual"))}};
@@ -147,6 +152,13 @@ void DetailsPanel::migrate_profiles() {
 
 // ---- Build ----
 
+void DetailsPanel::before_rebuild() {
+  // Not deleted here: the call may come from inside one of its widgets.
+  root = nullptr;
+  dirty_login_ = dirty_vpn_ = false;
+  shown_.reset();
+}
+
 void DetailsPanel::build(QWidget* panel_frame) {
   delete root;
   root = new QWidget(panel_frame);
@@ -160,6 +172,7 @@ void DetailsPanel::build(QWidget* panel_frame) {
   grid->setRowStretch(2, 1);
   dirty_login_ = dirty_vpn_ = false;
   shown_.reset();
+  set_mode_labels();
 
   build_header(grid);
   build_info(grid);

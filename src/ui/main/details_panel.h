@@ -45,6 +45,8 @@ class DetailsPanel : public ShellPart {
   // Builds the panel's content into the window's right body cell (again after a rebuild
   // of the window), in its empty look.
   virtual void build(QWidget* panel_frame);
+  // The window rebuilds: the old panel goes with the other widgets, unsaved edits with it.
+  void before_rebuild() override;
   // Enables or disables the panel's controls (disabled until a connection is shown).
   virtual void set_panel_state(bool enabled);
   // Fills the panel for a connection and login of the list's model (settling unsaved edits
@@ -166,6 +168,7 @@ class DetailsPanel : public ShellPart {
   QPointer<Dropdown> mode_menu;
 
  private:
+  void set_mode_labels();
   void build_header(QGridLayout* grid);
   void build_info(QGridLayout* grid);
   void build_actions(QGridLayout* grid);

@@ -59,6 +59,31 @@ void bind_list_events(WindowServices& services, ConnectionTree* tree) {
   b.on_tree_enter = [&services, view = QPointer<QTreeView>(tree)](const ListEvent&) {
     return view ? list_return(services, view) : false;
   };
+  // The menus and the drag are looked up at each event: tests put doubles in their place.
+  b.on_right_click = [&services](const ListEvent& e) {
+    MainMenu* m = services.parts().menu.get();
+    return m && m->on_right_click(e);
+  };
+  b.on_context_key = [&services](const ListEvent&) {
+    MainMenu* m = services.parts().menu.get();
+    return m && m->on_context_key();
+  };
+  b.dnd_press = [&services](const ListEvent& e) {
+    ListDrag* d = services.parts().drag.get();
+    return d && d->press(e);
+  };
+  b.dnd_motion = [&services](const ListEvent& e) {
+    ListDrag* d = services.parts().drag.get();
+    return d && d->motion(e);
+  };
+  b.dnd_release = [&services](const ListEvent& e) {
+    ListDrag* d = services.parts().drag.get();
+    return d && d->release(e);
+  };
+  b.dnd_end = [&services](const ListEvent&) {
+    if (ListDrag* d = services.parts().drag.get()) d->end();
+    return false;
+  };
 }
 
 }  // namespace kelmarin

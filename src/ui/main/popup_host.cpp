@@ -1,6 +1,7 @@
 #include "ui/main/popup_host.h"
 
 #include "platform/clock.h"
+#include "ui/look/kit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -87,7 +88,7 @@ void PopupHost::_check_app_focus() {
 bool PopupHost::eventFilter(QObject* watched, QEvent* event) {
   // Every event of the program passes here: leave at once unless a menu is open and the
   // event is one of the few that close it.
-  if (!popup_) return false;
+  if (!popup_ || leaving(watched)) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -1,7 +1,8 @@
 #pragma once
 // The secondary windows opened from the main window: settings, help, About and the
 // keyboard shortcuts (each request makes a new window), the legal documents, and the
-// start of the guided tour.
+// start of the guided tour. Each opener returns once its window is shown, without waiting
+// for it to close.
 #include "ui/main/shell_part.h"
 
 #include <QString>
@@ -20,8 +21,11 @@ class SecondaryWindows : public ShellPart {
   virtual void open_shortcuts();
   // A legal document ("eula", "privacy" or "notices") over `master`, read anew.
   virtual void open_legal(QWidget* master, const QString& kind);
-  // A stand-in until the tour is built.
-  virtual void start_tour() {}
+  // Ends a running tour, makes the first whole connection current when none is (so the
+  // details panel is filled), lays the window out and starts the tour TOUR_DELAY_MS later.
+  virtual void start_tour();
+
+  static constexpr int TOUR_DELAY_MS = 450;
 };
 
 }  // namespace kelmarin

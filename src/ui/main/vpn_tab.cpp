@@ -253,7 +253,10 @@ void VpnTab::fit_notes() {
   if (!vpn_notes) return;
   // Lines end at line breaks only; a line wrapped on screen counts once.
   const int lines = std::max(1, vpn_notes->document()->blockCount());
-  vpn_notes->setFixedHeight(std::min(NOTES_MAX_H, NOTES_MIN_H + NOTES_LINE_H * (lines - 1)));
+  const int wanted = NOTES_MIN_H + NOTES_LINE_H * (lines - 1);
+  vpn_notes->setFixedHeight(std::min(NOTES_MAX_H, wanted));
+  // The box grows with its lines; only past its largest height is there anything to scroll.
+  vpn_notes->setVerticalScrollBarPolicy(wanted > NOTES_MAX_H ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 QString VpnTab::password() const { return vpn_pw ? vpn_pw->text() : QString(); }

@@ -6,7 +6,6 @@
 #include "ui/look/theme.h"
 #include "ui/look/typography.h"
 
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -103,10 +102,7 @@ std::optional<QString> PassphraseDialog::ask() {
   // What is needed after the loop lives outside the dialog, which is deleted meanwhile.
   auto result = result_;
   if (closing()) return *result;
-  QEventLoop loop;
-  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-  open();
-  loop.exec(QEventLoop::DialogExec);
+  open_and_wait();
   return *result;
 }
 

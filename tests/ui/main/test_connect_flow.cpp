@@ -2,14 +2,20 @@
 // a scripted desktop on a virtual clock, scripted questions and a details panel double.
 #include "shell_fixture.h"
 
+#include "fake_vpn_programs.h"
+
 #include "app/text_util.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_program_start.h"
 #include "ui/main/connect_flow.h"
 #include "ui/main/login_records.h"
 #include "ui/main/status_line.h"
+#include "ui/main/vpn_start.h"
 
+#include <QHostAddress>
 #include <QLineEdit>
+#include <QTcpServer>
+#include <QTest>
 
 // Readable failures.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -511,4 +517,91 @@ TEST_F(ConnectTest, ClosingWhileAWorkerFillsEndsItWithoutTouchingSap) {
   EXPECT_LT(clock.now(), 1);
   advance_clock_for_testing(150);  // the start report it posted finds no flow and does nothing
   EXPECT_EQ(services->saves, 0);
+}
+
+// The whole road through the VPN: the server does not answer, the user picks "Connect VPN",
+// the fake Cisco client really runs and "connects", and SAP GUI starts once the assistant
+// sees the server answer; an assistant closed before that starts nothing.
+struct VpnRoad : ConnectTest, test::FakeVpnPrograms {
+  void SetUp() override {
+    ConnectTest::SetUp();
+    // A local port nothing listens on stands for the server behind the VPN.
+    for (int nn = 0; nn < 100 && port == 0; ++nn) {
+      QTcpServer probe;
+      if (probe.listen(QHostAddress::LocalHost, quint16(3200 + nn))) port = 3200 + nn;
+    }
+    ASSERT_NE(port, 0);
+    window->store().connections()[to_std(QAS)]["host"] = "127.0.0.1";
+    window->store().connections()[to_std(QAS)]["instance"] = to_std(QString::number(port - 3200).rightJustified(2, '0'));
+    window->store().profiles()[to_std(QAS)]["vpn"] = {{"client", "Cisco Secure Client"}, {"url", "vpn.example.com"},
+                                                      {"user", "bob"}};
+    *get_login(window->store(), QAS, "l-q") = login("l-q", "cmdline");
+    window->store().set_setting("reach_check", true);
+    list->reload_landscape();
+    install(root2_, test::kCiscoCli);
+    control({{"stdout", "  >> state: Connected\n"}});
+
+    vpn = std::make_unique<VpnStart>(*services);
+    vpn->seams.stored_password = [](const QString&) { return QStringLiteral("bob-pw"); };
+    flow->seams.probe = [](const QString& host, int p) { return check_reachable(host, p, 1.0); };
+    flow->seams.start_vpn = [this](const QString& cid, std::function<void()> then, const ReachTarget& target) {
+      vpn->start_vpn(cid, std::move(then), target);
+    };
+  }
+  void TearDown() override {
+    vpn.reset();
+    ConnectTest::TearDown();
+  }
+  // Connect up to the assistant that waits for the server.
+  VpnHelper* connect_through_vpn() {
+    answers = {QString("vpn")};
+    flow->connect(QAS);
+    settle();
+    vpn->wait_for_workers();
+    advance_clock_for_testing(150);
+    EXPECT_EQ(services->statuses.filter("VPN").join(" / "), "Connecting VPN with Cisco Secure Client… / VPN connected.");
+    EXPECT_EQ(recorded_args(), QStringList{"-s"});
+    EXPECT_EQ(record().value("stdin").toString(), "connect vpn.example.com\nbob\nbob-pw\ny\nexit\n");
+    const QList<VpnHelper*> helpers = window->findChildren<VpnHelper*>();
+    EXPECT_EQ(helpers.size(), 1);
+    return helpers.isEmpty() ? nullptr : helpers.front();
+  }
+  // Lets the assistant's probes, its continuation and the launch run for `ms` of the clock.
+  void run_for(int ms) {
+    for (int t = 0; t < ms; t += 150) {
+      QTest::qWait(5);
+      advance_clock_for_testing(150);
+      flow->wait_for_workers();
+    }
+  }
+
+  std::unique_ptr<VpnStart> vpn;
+  int port = 0;
+};
+
+TEST_F(VpnRoad, SapStartsOnceTheServerAnswers) {
+  VpnHelper* helper = connect_through_vpn();
+  ASSERT_TRUE(helper);
+  EXPECT_EQ(helper->target(), (ReachTarget{"127.0.0.1", port}));
+  run_for(4000);  // a probe of the closed port
+  EXPECT_TRUE(starter.starts().empty());
+
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(port)));
+  for (int i = 0; i < 100 && starter.starts().empty(); ++i) run_for(150);
+  ASSERT_EQ(starter.starts().size(), 1u);
+  EXPECT_TRUE(started()[0].contains("QAS"));
+  run_for(8000);
+  EXPECT_EQ(starter.starts().size(), 1u);
+  EXPECT_TRUE(window->findChildren<VpnHelper*>().isEmpty());
+}
+
+TEST_F(VpnRoad, ClosingTheAssistantFirstStartsNothing) {
+  VpnHelper* helper = connect_through_vpn();
+  ASSERT_TRUE(helper);
+  helper->btn_close->click();
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(port)));
+  run_for(8000);
+  EXPECT_TRUE(starter.starts().empty());
 }

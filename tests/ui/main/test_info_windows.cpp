@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -105,6 +106,34 @@ TEST_F(InfoTest, AboutShowsVersionAndHolderAndItsLinksOpenTheirDocuments) {
   EXPECT_EQ(log, (QStringList{"notices", "eula", "privacy"}));
   EXPECT_EQ(legal->masters, (QList<QWidget*>{d, d, d}));
   delete d;
+}
+
+// Run by the next test in a program of its own, at the display scale it names.
+TEST_F(InfoTest, AboutLogoAtTheScaleOfThisProcess) {
+  if (!qEnvironmentVariableIsSet("KELMARIN_LOGO_EXPECT")) GTEST_SKIP() << "started by AboutLogoFollowsTheDisplayScale";
+  auto* d = new AboutDialog(*window);
+  EXPECT_EQ(d->findChild<QLabel*>("logo")->pixmap().width(), qEnvironmentVariableIntValue("KELMARIN_LOGO_EXPECT"));
+  delete d;
+}
+
+// The scale is fixed when a program starts: each one runs this program again. At 1.25 the
+// 64 and 96 px logos are equally near 80 px and the smaller wins.
+TEST(AboutLogo, FollowsTheDisplayScale) {
+  const std::pair<const char*, int> cases[] = {{"1.25", 64}, {"1.5", 96}};
+  for (const auto& [scale, px] : cases) {
+    SCOPED_TRACE(scale);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", scale);
+    env.insert("KELMARIN_LOGO_EXPECT", QString::number(px));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=InfoTest.AboutLogoAtTheScaleOfThisProcess"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[       OK ] InfoTest.AboutLogoAtTheScaleOfThisProcess")) << out.toStdString();
+  }
 }
 
 TEST_F(InfoTest, ShortcutsListTheTenKeysInOrderInEveryLanguage) {

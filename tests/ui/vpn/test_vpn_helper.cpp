@@ -4,8 +4,11 @@
 
 #include "ui/dialogs/dialog_test.h"
 #include "ui/look/labels.h"
+#include "test_support.h"
 #include "ui/look/tooltip.h"
 
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -254,6 +257,39 @@ TEST_F(VpnHelperTest, PasswordShowsAsEightBulletsAndCopiesAsSecret) {
     h->destroy();
     flush_deletes();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Renders the assistant with every part shown, light and dark, at 100 % and 200 %, into
+// build/<preset>/gallery/ for a person to look at.
+TEST_F(VpnHelperTest, Gallery) {
+  const QString dir = test::binary_dir() + "/gallery";
+  QDir().mkpath(dir);
+  for (bool dark : {false, true}) {
+    set_appearance_mode(dark ? "dark" : "light");
+    VpnHelper* h = make({{"client", "Cisco Secure Client"},
+                         {"url", "https://vpn.example.com"},
+                         {"group", "SAP-Consultants"},
+                         {"user", "alice.consultant"},
+                         {"notes", "Approve the push message on your phone."}},
+                        "secret", TARGET, true,
+                        "Could not connect the VPN automatically (login failed). Continue in the client window.");
+    advance(300);
+    for (int scale : {1, 2}) {
+      QImage img(h->size() * scale, QImage::Format_ARGB32);
+      img.setDevicePixelRatio(scale);
+      img.fill(Qt::transparent);
+      h->render(&img);
+      const QString path = QString("%1/vpn_helper_%2_%3.png").arg(dir, dark ? "dark" : "light").arg(scale * 100);
+      ASSERT_TRUE(img.save(path)) << path.toStdString();
+    }
+    h->destroy();
+    flush_deletes();
+  }
+  set_appearance_mode("light");
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include "ui/main/list_drag.h"
+
+#include "app/constants.h"
+#include "app/texts.h"
+#include "data/config_store.h"
+#include "data/records.h"
+#include "ui/look/theme.h"
+#include "ui/look/typography.h"
+#include "ui/main/connection_list.h"
+#include "ui/main/connection_tree.h"
+#include "ui/main/details_panel.h"
+#include "ui/main/drop_order.h"
+#include "ui/main/shell_parts.h"
+#include "ui/main/window_services.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace kelmarin {
+
+namespace {
+
+QColor brand(std::string_view r) { return QColor(mode_color(BRAND(r))); }
+
+const QString kFavGroup = QStringLiteral("G|FAV");
+
+}  // namespace
+
+DragGhost::DragGhost(QWidget* master, const QString& text)
+    : QWidget(master, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  setWindowOpacity(0.92);
+  // A 1-px border in the control border colour around the label.
+  setAutoFillBackground(true);
+  QPalette border = palette();
+  border.setColor(QPalette::Window, brand("control_border"));
+  setPalette(border);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(1, 1, 1, 1);
+  label_ = new QLabel(text, this);
+  label_->setAutoFillBackground(true);
+  QPalette inner = label_->palette();
+  inner.setColor(QPalette::Window, brand("surface"));
+  inner.setColor(QPalette::WindowText, brand("text"));
+  label_->setPalette(inner);
+  label_->setFont(tk_font(9));
+  label_->setContentsMargins(8, 4, 8, 4);
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label_->setTextFormat(Qt::PlainText);
+  layout->addWidget(label_);
+  adjustSize();
+}
+
+void DragGhost::set_text(const QString& text) {
+  if (label_->text() == text) return;
+  label_->setText(text);
+  adjustSize();
+}
+
+QString DragGhost::text() const { return label_->text(); }
+
+ListDrag::~ListDrag() { delete ghost_; }
+
+ConnectionTree* ListDrag::tree() const {
+  ConnectionList* list = services_.parts().list.get();
+  return list ? list->tree() : nullptr;
+}
+
+bool ListDrag::press(const ListEvent& e) {
+  end();
+  ConnectionList* list = services_.parts().list.get();
+  if (!list || !e.index.isValid()) return false;
+  const QString iid = e.index.data(ConnectionTreeModel::RowIdRole).toString();
+  if (std::optional<DragSource> src = drag_source(list->rows(), iid)) dnd_ = State{*src, e.pos, false, std::nullopt};
+  return false;
+}
+
+bool ListDrag::motion(const ListEvent& e) {
+  ConnectionTree* view = tree();
+  ConnectionList* list = services_.parts().list.get();
+  if (!dnd_ || !view || !list) return false;
+  if (!dnd_->active) {
+    if (std::abs(e.pos.x() - dnd_->press.x()) < START_PX && std::abs(e.pos.y() - dnd_->press.y()) < START_PX)
+      return false;
+    dnd_->active = true;
+    const ListRow* r = list->rows().find(dnd_->src.iid);
+    ghost_text_ = r ? r->text : QString();
+    delete ghost_;
+    ghost_ = new DragGhost(services_.main_window(), ghost_text_);
+  }
+  // One row per movement near an edge; a pointer held still does not scroll.
+  QScrollBar* bar = view->verticalScrollBar();
+  const int h = view->viewport()->height();
+  if (e.pos.y() < EDGE_PX) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  else if (e.pos.y() > h - EDGE_PX) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+
+  const QModelIndex under = view->row_at_height(e.pos.y());
+  const ListRows& rows = list->rows();
+  const ListRow* ur = list->tree_model().row_at(under);
+  const int under_row = ur ? rows.by_id.value(ur->id, -1) : -1;
+  const DropView dv = drop_view();
+  dnd_->target = drop_target(dv, dnd_->src, under_row, e.pos.y(), list->was_searching());
+  show(dnd_->target, e);
+  return true;
+}
+
+DropView ListDrag::drop_view() const {
+  ConnectionList* list = services_.parts().list.get();
+  ConnectionTree* view = tree();
+  return DropView{list->rows(), [list, view](int row) { return view->isExpanded(list->tree_model().index_of(row)); },
+                  [list, view](int row) { return view->row_box(list->tree_model().index_of(row)); }};
+}
+
+void ListDrag::show(const std::optional<DropTarget>& target, const ListEvent& e) {
+  if (ghost_) {
+    const QString hint = ghost_hint_key(target);
+    ghost_->set_text(hint.isEmpty() ? ghost_text_ : ghost_text_ + QLatin1Char('\n') + T(hint));
+    ghost_->move(e.global + QPoint(16, 12));
+    if (!ghost_->isVisible()) ghost_->show();
+  }
+  set_fav_highlight(target && target->type == DropTarget::Type::FavAdd);
+  ConnectionTree* view = tree();
+  if (!view) return;
+  QFrame* line = view->dnd_line();
+  const std::optional<QRect> box =
+      target ? drop_line_box(drop_view(), *target, view->indentation(), view->viewport()->width()) : std::nullopt;
+  if (!box) {
+    line->hide();
+    return;
+  }
+  line->setGeometry(box->x(), box->y(), box->width(), line->height());
+  if (!line->isVisible()) {
+    line->show();
+    line->raise();
+  }
+}
+
+void ListDrag::set_fav_highlight(bool on) {
+  ConnectionList* list = services_.parts().list.get();
+  if (!list) return;
+  const int row = list->rows().by_id.value(kFavGroup, -1);
+  if (row < 0) return;
+  QStringList tags{QStringLiteral("group")};
+  if (on) tags << QStringLiteral("drop");
+  list->tree_model().set_tags(row, tags);
+}
+
+bool ListDrag::release(const ListEvent&) {
+  if (!dnd_ || !dnd_->active) {
+    dnd_.reset();
+    return false;
+  }
+  const std::optional<DropTarget> target = dnd_->target;
+  const DragSource src = dnd_->src;
+  end();
+  if (target) apply(src, *target);
+  return true;
+}
+
+void ListDrag::end() {
+  dnd_.reset();
+  if (ConnectionTree* view = tree()) view->dnd_line()->hide();
+  delete ghost_;
+  set_fav_highlight(false);
+}
+
+void ListDrag::apply(const DragSource& src, const DropTarget& target) {
+  ConnectionList* list = services_.parts().list.get();
+  if (!list) return;
+  ConfigStore& store = services_.store();
+  if (target.type == DropTarget::Type::FavAdd || target.type == DropTarget::Type::FavRemove) {
+    // A connection the model no longer has is neither pinned nor unpinned.
+    if (!list->model().contains(src.cid)) return;
+    const Json* profile = store.find_profile(src.cid);
+    const bool fav = profile && rec::flag(*profile, "favorite");
+    if (fav != (target.type == DropTarget::Type::FavAdd))
+      if (DetailsPanel* d = services_.parts().details.get()) d->toggle_favorite(src.cid);
+    return;
+  }
+  const std::optional<OrderWrite> write = drop_order(list->model(), list->rows(), src, target);
+  if (!write) return;
+  store.set_setting(write->setting, with_order(store.get_setting(write->setting, Json::object()), *write));
+  list->apply_order_change();
+}
+
+}  // namespace kelmarin

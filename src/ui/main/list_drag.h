@@ -1,0 +1,73 @@
+#pragma once
+// Dragging in the connection list: folders and connections reordered among their
+// siblings, connections pinned to or unpinned from Favorites. The tracking is our own
+// (no QDrag): a press arms a drag, 6 px of movement start it, each movement scrolls near
+// the edges, finds the target and shows it (a ghost beside the pointer, the Favorites row
+// highlighted, a line between rows), and the release applies the last target. The state
+// holds row ids and the source record only: the list may be rebuilt during a drag.
+#include "ui/main/drop_target.h"
+#include "ui/main/shell_part.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace kelmarin {
+
+class ConnectionTree;
+struct ListEvent;
+
+// The floating label beside the pointer: never takes the mouse or the focus.
+class DragGhost : public QWidget {
+ public:
+  explicit DragGhost(QWidget* master, const QString& text);
+  void set_text(const QString& text);
+  QString text() const;
+
+ private:
+  QLabel* label_;
+};
+
+class ListDrag : public ShellPart {
+ public:
+  static constexpr int START_PX = 6;
+  static constexpr int EDGE_PX = 18;
+
+  struct State {
+    DragSource src;
+    QPoint press;
+    bool active = false;
+    std::optional<DropTarget> target;
+  };
+
+  using ShellPart::ShellPart;
+  ~ListDrag() override;
+
+  // The list's handlers; true when the event is consumed.
+  bool press(const ListEvent& e);
+  bool motion(const ListEvent& e);
+  bool release(const ListEvent& e);
+  // Ends a drag without applying it (Escape, a new press).
+  void end();
+
+  // Carries out a drop: pins or unpins, or stores the new order, saves and rebuilds.
+  void apply(const DragSource& src, const DropTarget& target);
+
+  const std::optional<State>& state() const { return dnd_; }
+  DragGhost* ghost() const { return ghost_; }
+
+ private:
+  ConnectionTree* tree() const;
+  DropView drop_view() const;
+  void show(const std::optional<DropTarget>& target, const ListEvent& e);
+  void set_fav_highlight(bool on);
+
+  std::optional<State> dnd_;
+  QPointer<DragGhost> ghost_;
+  QString ghost_text_;
+};
+
+}  // namespace kelmarin

@@ -1,0 +1,244 @@
+// Dragging in the real list with real mouse events: where a press turns into a drag, what
+// a drop stores in the data file, the favourites, Escape, scrolling at the edges and the
+// drop line.
+#include "list_menu_fixture.h"
+#include "ui/main/list_drag.h"
+
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+
+using namespace kelmarin;
+
+namespace {
+
+struct DragTest : test::ListWindowTest {
+  void send(QEvent::Type type, const QPoint& pos, Qt::MouseButtons held) {
+    QMouseEvent e(type, pos, vp()->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                  {});
+    QApplication::sendEvent(vp(), &e);
+  }
+  void press(const QPoint& p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton); }
+  void move(const QPoint& p) { send(QEvent::MouseMove, p, Qt::LeftButton); }
+  void release(const QPoint& p) { send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
+  // Press in `from`, move 6 px, then to `to`, and release there.
+  void drag(const QPoint& from, const QPoint& to) {
+    press(from);
+    move(from + QPoint(0, 6));
+    move(to);
+    release(to);
+  }
+  QModelIndex at_index(int y) const { return tree()->row_at_height(y); }
+  const ListRow* row_at_y(int y) const { return real->tree_model().row_at(at_index(y)); }
+  ListDrag& dnd() { return *window->parts().drag; }
+  Json setting(const char* key) { return on_disk()["settings"].value(key, Json()); }
+  QStringList fav_tags() { return real->rows().find("G|FAV")->tags; }
+  static Json names(const QStringList& list) {
+    Json out = Json::array();
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
+  }
+};
+
+TEST_F(DragTest, FivePixelsAreAClickSixStartTheDrag) {
+  open_list();
+  const QPoint from = in_row("C|A|z", 5);
+  press(from);
+  move(from + QPoint(5, -5));
+  ASSERT_TRUE(dnd().state());
+  EXPECT_FALSE(dnd().state()->active);
+  EXPECT_FALSE(dnd().ghost());
+  release(from + QPoint(5, -5));
+  EXPECT_FALSE(dnd().state());
+  EXPECT_EQ(selected(), "C|A|z") << "an ordinary click";
+
+  press(from);
+  move(from + QPoint(6, 0));
+  ASSERT_TRUE(dnd().state());
+  EXPECT_TRUE(dnd().state()->active);
+  ASSERT_TRUE(dnd().ghost());
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text);
+  EXPECT_TRUE(dnd().ghost()->windowFlags() & Qt::WindowTransparentForInput);
+  release(from + QPoint(6, 0));
+  EXPECT_FALSE(dnd().ghost());
+  EXPECT_FALSE(on_disk()["settings"].contains("conn_sort")) << "over itself: no target";
+
+  // Groups, login rows, Other and the empty area arm nothing.
+  tree()->expand(at("C|A|z"));
+  tree()->collapse(at("F|C"));
+  tree()->collapse(at("F|D"));
+  QApplication::processEvents();
+  for (const char* id : {"G|FAV", "C|A|z|L|a", "F|::other::"}) {
+    press(in_row(id, 5));
+    EXPECT_FALSE(dnd().state()) << id;
+    release(in_row(id, 5));
+  }
+  press(QPoint(60, vp()->height() - 2));
+  EXPECT_FALSE(dnd().state());
+}
+
+TEST_F(DragTest, FolderDropsStoreTheWholeSiblingList) {
+  struct Case {
+    const char* src;
+    const char* ref;
+    bool lower;
+    QStringList want;
+  };
+  const Case cases[] = {
+      {"F|D", "F|B", false, {"A", "D", "B", "C", "F", "Mine"}},
+      {"F|A", "F|C", true, {"B", "C", "A", "D", "F", "Mine"}},
+      {"F|B", "F|A", true, {"A", "B", "C", "D", "F", "Mine"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    open_list(0, Json::parse(R"({"folder_sort": {"A": ["keep"]}})"));
+    tree()->collapseAll();
+    QApplication::processEvents();
+    drag(in_row(c.src, 5), in_row(c.ref, c.lower ? 15 : 3));
+    EXPECT_EQ(setting("folder_sort"), Json({{"A", {"keep"}}, {"", names(c.want)}}));
+  }
+}
+
+TEST_F(DragTest, ConnectionDropsStoreTheFoldersWholeMemberList) {
+  struct Case {
+    const char* src;
+    const char* ref;
+    int dy;
+    const char* key;
+    QStringList want;
+  };
+  const Case cases[] = {
+      {"C|A|z", "C|A|x", 3, "A", {"z", "x", "y", "nosid"}},
+      {"C|A|x", "C|A|z|L|a", 5, "A", {"y", "z", "x", "nosid"}},
+      {"C|::other::|o2", "C|::other::|o1", 3, "::other::", {"o2", "o1"}},
+      // x stands in A and B: only B's order changes.
+      {"C|B|x", "C|B|u", 15, "B", {"u", "x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    open_list(0, Json::parse(R"({"conn_sort": {"Z": ["q"]}})"));
+    tree()->expand(at("C|A|z"));
+    tree()->collapse(at("F|C"));
+    tree()->collapse(at("F|D"));
+    QApplication::processEvents();
+    drag(in_row(c.src, 5), in_row(c.ref, c.dy));
+    EXPECT_EQ(setting("conn_sort"), Json({{"Z", {"q"}}, {c.key, names(c.want)}}));
+    EXPECT_TRUE(tree()->isExpanded(at("C|A|z"))) << "open rows stay open";
+  }
+}
+
+TEST_F(DragTest, FavouritesComeAndGoByDragging) {
+  open_list();
+  // Dragged over Favorites: the ghost says so and the group row lights up.
+  press(in_row("C|A|x", 5));
+  move(in_row("C|A|x", 12));
+  move(in_row("V|d1", 5));
+  ASSERT_TRUE(dnd().ghost());
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text + "\n" + T("dnd_fav_add"));
+  EXPECT_EQ(fav_tags(), QStringList({"group", "drop"}));
+  EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(in_row("V|d1", 5)) + QPoint(16, 12));
+  release(in_row("V|d1", 5));
+  EXPECT_EQ(log.filter("favorite"), QStringList({"favorite x"}));
+  ASSERT_TRUE(real->rows().find("V|x"));
+  EXPECT_EQ(fav_tags(), QStringList({"group"}));
+
+  // Already a favourite: nothing is switched or saved.
+  log.clear();
+  drag(in_row("C|D|d1", 5), in_row("G|FAV", 5));
+  EXPECT_TRUE(log.filter("favorite").isEmpty());
+  // A favourite dropped inside Favorites: nothing.
+  drag(in_row("V|d1", 5), in_row("V|x", 5));
+  EXPECT_TRUE(log.filter("favorite").isEmpty());
+
+  // Released on empty space below the rows: no longer a favourite; the last takes the group.
+  for (const char* id : {"F|A", "F|B", "F|C", "F|D"}) tree()->collapse(at(id));
+  QApplication::processEvents();
+  drag(in_row("V|d1", 5), QPoint(60, vp()->height() - 2));
+  drag(in_row("V|x", 5), QPoint(60, vp()->height() - 2));
+  EXPECT_EQ(log.filter("favorite"), QStringList({"favorite d1", "favorite x"}));
+  EXPECT_FALSE(real->rows().find("G|FAV"));
+  EXPECT_FALSE(on_disk()["profiles"]["d1"]["favorite"].get<bool>());
+}
+
+TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
+  open_list();
+  press(in_row("C|A|y", 5));
+  move(in_row("C|A|y", 12));
+  move(in_row("G|FAV", 5));
+  ASSERT_TRUE(dnd().ghost());
+  ASSERT_EQ(fav_tags(), QStringList({"group", "drop"}));
+  QTest::keyClick(tree(), Qt::Key_Escape);
+  EXPECT_FALSE(dnd().state());
+  EXPECT_FALSE(dnd().ghost());
+  EXPECT_EQ(fav_tags(), QStringList({"group"}));
+  EXPECT_FALSE(tree()->dnd_line()->isVisible());
+  release(in_row("G|FAV", 5));
+  EXPECT_TRUE(log.filter("favorite").isEmpty());
+}
+
+TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {
+  open_list(60);
+  QScrollBar* bar = tree()->verticalScrollBar();
+  tree()->scrollTo(at("C|F|f030"), QAbstractItemView::PositionAtCenter);
+  QApplication::processEvents();
+  const int start = bar->value();
+  ASSERT_GT(start, 2);
+  press(in_row("C|F|f030", 5));
+  move(in_row("C|F|f030", 12));
+  EXPECT_EQ(bar->value(), start);
+  move(QPoint(60, 10));
+  EXPECT_EQ(bar->value(), start - bar->singleStep());
+  move(QPoint(61, 10));
+  EXPECT_EQ(bar->value(), start - 2 * bar->singleStep());
+  advance_clock_for_testing(1000);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), start - 2 * bar->singleStep()) << "none while the pointer rests";
+
+  // Between two connections: the line lies on the boundary, at their indentation.
+  const QString ref = row_at_y(vp()->height() / 2)->id;
+  move(in_row(ref, 3));
+  ASSERT_TRUE(tree()->dnd_line()->isVisible());
+  EXPECT_EQ(tree()->dnd_line()->geometry().topLeft(), QPoint(6 + tree()->indentation(), box(ref).top() - 1));
+  release(in_row(ref, 3));
+  ASSERT_TRUE(setting("conn_sort").contains("F"));
+  EXPECT_FALSE(tree()->dnd_line()->isVisible());
+}
+
+TEST_F(DragTest, AnAnchorOutOfViewHidesTheLineButTheDropApplies) {
+  open_list(60);
+  tree()->collapseAll();
+  tree()->expand(at("F|F"));
+  tree()->scrollToTop();
+  QApplication::processEvents();
+  ASSERT_FALSE(tree()->row_box(at("C|F|f059")));
+  // Folder A over a connection inside its open sibling F: after F, below f059, out of view.
+  drag(in_row("F|A", 5), in_row("C|F|f001", 5));
+  EXPECT_EQ(setting("folder_sort"), Json({{"", names({"B", "C", "D", "F", "A", "Mine"})}}));
+}
+
+TEST_F(DragTest, Screenshots) {
+  const QString out = qEnvironmentVariable("KELMARIN_SHOTS");
+  if (out.isEmpty()) GTEST_SKIP() << "KELMARIN_SHOTS not set";
+  const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
+  open_list(0, Json({{"theme", theme.toStdString()}}));
+  const QString tag = theme + "-" + QString::number(qRound(window->devicePixelRatioF() * 100));
+  // The window with the ghost laid over it where it floats.
+  auto shot = [&](const char* name) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QPixmap pm = window->grab();
+    if (DragGhost* g = dnd().ghost()) {
+      QPainter p(&pm);
+      p.drawPixmap(window->mapFromGlobal(g->pos()), g->grab());
+    }
+    pm.save(out + "/dnd-" + tag + "-" + name + ".png");
+  };
+  press(in_row("C|A|y", 5));
+  move(in_row("C|A|y", 12));
+  move(in_row("V|d1", 8));
+  shot("favorites");
+  move(in_row("C|A|z", 3));
+  shot("line");
+  QTest::keyClick(tree(), Qt::Key_Escape);
+}
+
+}  // namespace
