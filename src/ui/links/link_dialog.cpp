@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace kelmarin {
 
 namespace {
@@ -26,6 +28,13 @@ namespace {
 bool empty_record(const std::optional<Json>& link) { return !link || !link->is_object() || link->empty(); }
 
 bool has_credentials(const QString& type) { return type == QLatin1String("web") || type == QLatin1String("rdp"); }
+
+// Each control sits in a holder that carries its margins: the holder goes too, so a hidden
+// row takes no height.
+void show_in_place(QWidget* w, bool on) {
+  w->setVisible(on);
+  if (QWidget* holder = w->parentWidget()) holder->setVisible(on);
+}
 
 }  // namespace
 
@@ -45,8 +54,6 @@ LinkDialog::LinkDialog(QWidget* master, const QString& cid, const std::optional<
   body_grid->setColumnStretch(1, 1);
   int r = _row;
 
-  place(field_label(body, T(QStringLiteral("link_type"))), r, 0, QMargins(PAD, 18, 16, 4), 1,
-        Qt::AlignLeft | Qt::AlignTop);
   auto* types = new QWidget(body);
   auto* tg = new QGridLayout(types);
   tg->setContentsMargins(0, 0, 0, 0);
@@ -67,13 +74,17 @@ LinkDialog::LinkDialog(QWidget* master, const QString& cid, const std::optional<
       _toggle();
     });
   }
+  // The label stands level with the first line of choices.
+  Label* type_label = field_label(body, T(QStringLiteral("link_type")));
+  const int type_top = 18 + std::max(0, (type_buttons[0]->sizeHint().height() - type_label->sizeHint().height() + 1) / 2);
+  place(type_label, r, 0, QMargins(PAD, type_top, 16, 4), 1, Qt::AlignLeft | Qt::AlignTop);
   // An unknown type from an imported record is kept: no choice is checked then.
   types->setAccessibleName(T(QStringLiteral("link_type")));
   place(types, r++, 1, QMargins(0, 18, PAD, 4), 2, Qt::AlignLeft);
 
   auto row_label = [&](Label*& l, int row) {
     l = field_label(body, QString());
-    place(l, row, 0, QMargins(PAD, 5, 16, 5), 1, Qt::AlignLeft | Qt::AlignVCenter);
+    place(l, row, 0, QMargins(PAD, 5, 16, 5), 1, Qt::AlignLeft);
   };
   auto line = [&](QLineEdit*& e, int row, int span) {
     e = new QLineEdit(body);
@@ -132,8 +143,11 @@ void LinkDialog::_toggle() {
   const bool creds = has_credentials(t);
   for (QWidget* w : {static_cast<QWidget*>(l_user), static_cast<QWidget*>(e_user), static_cast<QWidget*>(l_pw),
                      static_cast<QWidget*>(e_pw)})
-    w->setVisible(creds);
-  b_browse->setVisible(t == QLatin1String("file"));
+    show_in_place(w, creds);
+  // Without Browse the address reaches as far right as the fields below it.
+  const bool browse = t == QLatin1String("file");
+  b_browse->setVisible(browse);
+  if (QLayout* holder = b_browse->parentWidget()->layout()) holder->setContentsMargins(browse ? 8 : 0, 5, PAD, 5);
   hint->set_text(T(QStringLiteral("link_hint_") + t));
   if (isVisible()) {
     if (layout()) layout()->activate();

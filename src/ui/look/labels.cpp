@@ -18,6 +18,7 @@ Label::Label(QWidget* parent, const QString& text, const QFont& font, const Opti
   fill_ = o.fg_color ? *o.fg_color : ThemeValue(transparent());
   if (o.justify) justify_ = *o.justify;
   if (o.wraplength) wrap_ = std::max(0, *o.wraplength);
+  elide_ = o.elide.value_or(false);
   set_fill_color(this, fill_);
   QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
   sp.setHeightForWidth(wrap_ > 0);
@@ -66,7 +67,9 @@ QSize Label::block_size(int max_width) const {
 }
 
 QSize Label::sizeHint() const { return block_size(wrap_); }
-QSize Label::minimumSizeHint() const { return wrap_ > 0 ? QSize(0, block_size(wrap_).height()) : sizeHint(); }
+QSize Label::minimumSizeHint() const {
+  return wrap_ > 0 || elide_ ? QSize(0, block_size(wrap_).height()) : sizeHint();
+}
 
 int Label::heightForWidth(int width) const {
   const int w = wrap_ > 0 ? std::min(wrap_, width) : width;
@@ -76,8 +79,9 @@ int Label::heightForWidth(int width) const {
 QRect Label::text_block() const {
   const int wrap = wrap_ > 0 ? std::min(wrap_, width()) : 0;
   const QSize s = block_size(wrap);
-  // Anchored west: at the left edge, centred vertically.
-  return QRect(0, (height() - s.height()) / 2, std::min(s.width(), width()), s.height());
+  // Anchored west: at the left edge, centred vertically; an odd pixel goes above the text,
+  // as in the stock fields, so a label and its field's text share a baseline.
+  return QRect(0, (height() - s.height() + 1) / 2, std::min(s.width(), width()), s.height());
 }
 
 void Label::paintEvent(QPaintEvent*) {
@@ -95,6 +99,11 @@ void Label::paintEvent(QPaintEvent*) {
     return;
   }
   const int flags = justify_ | Qt::AlignTop | (wrap_ > 0 ? Qt::TextWordWrap : 0);
+  if (elide_ && wrap_ == 0 && block_size(0).width() > width()) {
+    p.drawText(QRect(0, block.top(), width(), block.height()), flags,
+               QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width()));
+    return;
+  }
   p.drawText(block, flags, text_);
 }
 

@@ -23,6 +23,9 @@ class Label : public QWidget {
     std::optional<ThemeValue> fg_color;        // "transparent" by default
     std::optional<Qt::AlignmentFlag> justify;  // Qt::AlignLeft, AlignHCenter or AlignRight
     std::optional<int> wraplength;
+    // A one-line text that may be given less width than it needs ends in "…" there
+    // instead of being cut off mid-letter.
+    std::optional<bool> elide;
   };
   Label(QWidget* parent, const QString& text, const QFont& font, const Options& options = {});
 
@@ -56,6 +59,7 @@ class Label : public QWidget {
   QString icon_;
   Qt::AlignmentFlag justify_ = Qt::AlignHCenter;
   int wrap_ = 0;
+  bool elide_ = false;
 };
 
 // Small secondary text: 12 px in the muted colour unless `kw` gives one, justified left.

@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -300,13 +303,62 @@ class ComboChevron : public QObject {
  private:
   bool painting_ = false;
 };
+
+// Fusion's indicators, mended: its tick runs into the check box's border at the boxes' size,
+// so the tick is drawn inset with round ends; its radio circle is drawn in a shade of the
+// window colour that vanishes on the dark background, so the circle gets the check border's
+// colour.
+class KitIndicatorStyle : public QProxyStyle {
+ public:
+  explicit KitIndicatorStyle(QStyle* base) : QProxyStyle(base) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_IndicatorRadioButton) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      const QRect r = option->rect;
+      const qreal radius = (r.width() + (r.width() + 1) % 2) / 2.0 - 1;
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing, true);
+      painter->setPen(QPen(option->palette.color(QPalette::Dark), 1));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawEllipse(QPointF(r.center() + QPoint(1, 1)), radius, radius);
+      painter->restore();
+      return;
+    }
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != PE_IndicatorCheckBox || !button || !(option->state & State_On)) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    QStyleOptionButton box(*button);
+    box.state = (box.state & ~State_On) | State_Off;
+    QProxyStyle::drawPrimitive(element, &box, painter, widget);
+
+    const QRectF r = QRectF(option->rect).adjusted(0, 0, -1, -1);
+    const qreal side = std::min(r.width(), r.height());
+    const QPointF o(r.center().x() - side / 2, r.center().y() - side / 2);
+    const qreal pen = std::max<qreal>(1.5, side * 0.12);
+    QPainterPath tick;
+    tick.moveTo(o + QPointF(side * 0.24, side * 0.52));
+    tick.lineTo(o + QPointF(side * 0.42, side * 0.70));
+    tick.lineTo(o + QPointF(side * 0.76, side * 0.30));
+    const QPalette::ColorGroup group = (option->state & State_Enabled) ? QPalette::Active : QPalette::Disabled;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(option->palette.color(group, QPalette::Text), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(tick);
+    painter->restore();
+  }
+};
 }  // namespace
 
 void apply_brand_theme() {
   // The one unguarded step: without the base style the program does not start.
   QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
   if (!fusion) throw std::runtime_error("the Fusion widget style is missing");
-  QApplication::setStyle(fusion);
+  QApplication::setStyle(new KitIndicatorStyle(fusion));
   static QPointer<ComboChevron> chevron;
   if (!chevron) {
     chevron = new ComboChevron(qApp);

@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace kelmarin {
 
 namespace {
@@ -56,8 +59,11 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   body_grid->setColumnStretch(1, 1);
 
   int r = _row;
-  auto label = [&](const QString& key, int row, int pady = 5) {
-    place(field_label(body, T(key)), row, 0, QMargins(PAD, pady, 16, pady), 1, Qt::AlignLeft | Qt::AlignVCenter);
+  // A label takes its field's margins and height, so both texts share one baseline.
+  std::vector<Label*> labels;
+  auto label = [&](const QString& key, int row, int top = 5) {
+    labels.push_back(field_label(body, T(key)));
+    place(labels.back(), row, 0, QMargins(PAD, top, 16, 5), 1, Qt::AlignLeft);
     return T(key);
   };
   auto field = [&](QWidget* w, int row, int top = 5, int bottom = 5, Qt::Alignment align = {}) {
@@ -113,11 +119,12 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
     frame->setContentsMargins(PAD, 0, PAD, 0);
     return g;
   };
-  auto line = [](QGridLayout* g, QWidget* frame, int row, const QString& key, QLineEdit*& e, const QString& ph,
-                 int width, const QString& value) {
+  std::vector<Label*> group_labels;
+  auto line = [&group_labels](QGridLayout* g, QWidget* frame, int row, const QString& key, QLineEdit*& e,
+                              const QString& ph, int width, const QString& value) {
     Label* l = field_label(frame, T(key));
-    l->setFixedWidth(150);
-    g->addWidget(l, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    group_labels.push_back(l);
+    g->addWidget(l, row, 0, Qt::AlignLeft);
     e = entry(frame, ph, T(key), width);
     _set_entry(e, value);
     g->addWidget(e, row, 1, width ? Qt::AlignLeft : Qt::Alignment());
@@ -141,6 +148,14 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   e_conn = entry(body, T("ph_connstr"), label(QStringLiteral("lbl_connstr"), r));
   _set_entry(e_conn, text_of(stored, "conn_string"));
   field(e_conn, r++);
+
+  // The groups' fields start where the other fields do: one label width for both, at least
+  // 150, wide enough for the longest label of either (long in German).
+  int label_w = 150;
+  for (Label* l : labels) label_w = std::max(label_w, l->sizeHint().width() + 16);
+  for (Label* l : group_labels) label_w = std::max(label_w, l->sizeHint().width() + 16);
+  for (Label* l : group_labels) l->setFixedWidth(label_w);
+  body_grid->setColumnMinimumWidth(0, PAD + label_w);
 
   preview = new Label(body, QString(), FONT(QStringLiteral("caption"), 0, true),
                       {.text_color = role("muted"), .justify = Qt::AlignLeft, .wraplength = 580});

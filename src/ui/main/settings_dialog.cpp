@@ -122,7 +122,7 @@ SettingsDialog::SettingsDialog(BrenvikApp& app)
   // Each field carries its row's text as its accessible name: the kit's labels are no
   // buddies a screen reader could follow.
   auto row_label = [&](const QString& key) {
-    place(field_label(body, row_text(key)), r, 0, QMargins(PAD, 5, 16, 5), 1, Qt::AlignLeft | Qt::AlignVCenter);
+    place(field_label(body, row_text(key)), r, 0, QMargins(PAD, 5, 16, 5), 1, Qt::AlignLeft);
     return row_text(key);
   };
   auto path_row = [&](const QString& key, QLineEdit*& entry, void (SettingsDialog::*browse)()) {

@@ -113,10 +113,10 @@ void Shortcuts::render_links(const std::optional<QString>& cid) {
     place(r, icon, 0, 0, {}, Pad(0, 10), {}, 2);
 
     const QString name = link_row_name(link);
-    auto* name_lbl = new Label(row, name, FONT(QStringLiteral("body")), {.justify = Qt::AlignLeft});
+    auto* name_lbl = new Label(row, name, FONT(QStringLiteral("body")), {.justify = Qt::AlignLeft, .elide = true});
     place(r, name_lbl, 0, 1, QStringLiteral("ew"));
     new DoubleClick(name_lbl, [this, link] { open_link(link); });
-    Label* addr = caption(row, short_address(rec::text(link, "url")));
+    Label* addr = caption(row, short_address(rec::text(link, "url")), {.elide = true});
     place(r, addr, 1, 1, QStringLiteral("ew"));
 
     PushButton* open = icon_button(row, QStringLiteral("open"), {row, [this, link] { open_link(link); }},

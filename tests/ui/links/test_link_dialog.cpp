@@ -199,6 +199,23 @@ TEST_F(EditorTest, ThePasswordReadsAsHiddenAndTheTypesAreOneGroup) {
   EXPECT_EQ(d.type(), "file");
 }
 
+TEST_F(EditorTest, HiddenRowsTakeNoRoom) {
+  LinkDialog& d = make();  // Fiori: no user, password or Browse
+  QCoreApplication::processEvents();
+  auto right = [&](QWidget* w) { return w->mapTo(&d, QPoint(w->width(), 0)).x(); };
+  EXPECT_EQ(right(d.e_url), right(d.e_name));
+  const int url_to_hint = d.hint->mapTo(&d, QPoint()).y() - d.e_url->mapTo(&d, QPoint()).y();
+  choose(1);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  const int web_height = d.height();
+  choose(0);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_LT(d.height(), web_height);
+  EXPECT_EQ(d.hint->mapTo(&d, QPoint()).y() - d.e_url->mapTo(&d, QPoint()).y(), url_to_hint);
+  // Only the address row's own margin and the hint's lie between them.
+  EXPECT_LE(url_to_hint, d.e_url->height() + 20);
+}
+
 }  // namespace
 
 namespace {
@@ -208,6 +225,7 @@ TEST_F(EditorTest, Screenshots) {
   if (out.isEmpty()) GTEST_SKIP() << "KELMARIN_SHOTS not set";
   const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
   set_appearance_mode(theme);
+  apply_brand_theme();  // the stock fields in the program's look, as the window shows them
   const QString tag = theme + "-" + QString::number(qRound(master.devicePixelRatioF() * 100));
   auto shot = [&](const char* name) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -220,6 +238,8 @@ TEST_F(EditorTest, Screenshots) {
   make(Json{
       {"id", "k-7"}, {"type", "rdp"}, {"name", "Jump host"}, {"url", "ts01.corp.example:3390"}, {"user", "CORP\\me"}});
   shot("edit-rdp");
+  choose(1);
+  shot("web");
   choose(3);
   shot("file");
 }

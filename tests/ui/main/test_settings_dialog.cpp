@@ -4,6 +4,7 @@
 
 #include "app/texts.h"
 #include "ui/look/dropdown.h"
+#include "ui/look/labels.h"
 #include "ui/look/theme.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/settings_dialog.h"
@@ -16,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace kelmarin::test {
@@ -213,6 +216,22 @@ TEST_F(SettingsTest, ShownValuesFollowTheStore) {
   EXPECT_FALSE(d->chk_maximize->isChecked());
   EXPECT_TRUE(d->chk_reach->isChecked());
   EXPECT_EQ(d->lang_labels.front().second, T("ui_lang_system", {{"l", ui_lang_name(detect_system_language())}}));
+  delete d;
+}
+
+TEST_F(SettingsTest, RowLabelsSitLevelWithTheirFieldsText) {
+  SettingsDialog* d = show();
+  d->exe_entry->setText("C:\\SAP\\sapshcut.exe");
+  QCoreApplication::processEvents();
+  const QList<Label*> labels = d->findChildren<Label*>();
+  for (QLineEdit* field : {d->exe_entry, d->xml_entry}) {
+    const auto it = std::find_if(labels.begin(), labels.end(), [&](Label* l) { return l->text() == field->accessibleName(); });
+    ASSERT_NE(it, labels.end()) << field->accessibleName().toStdString();
+    // The cursor spans the field's line of text.
+    const int label_mid = (*it)->mapTo(d, (*it)->text_block().center()).y();
+    const int text_mid = field->mapTo(d, field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).y();
+    EXPECT_LE(std::abs(label_mid - text_mid), 0) << field->accessibleName().toStdString();
+  }
   delete d;
 }
 

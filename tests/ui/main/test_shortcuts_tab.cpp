@@ -9,6 +9,8 @@
 #include "ui/look/command_button.h"
 #include "ui/look/labels.h"
 #include "ui/look/tab_strip.h"
+#include "ui/main/connection_list.h"
+#include "ui/main/connection_tree.h"
 #include "ui/main/login_records.h"
 #include "ui/main/marks.h"
 #include "ui/main/popup_host.h"
@@ -263,7 +265,7 @@ TEST_F(ShortcutsTab, Screenshots) {
     links[2] = Json{{"id", "k-3"}, {"type", "rdp"}, {"name", "Jump host"}, {"url", "ts01.corp.example:3390"}};
     s.profiles()["s1"]["color"] = "red";
     s.profiles()["s2"]["favorite"] = true;
-    s.set_setting("folder_colors", Json{{std::string("W\x1FN"), "teal"}});
+    s.set_setting("folder_colors", Json{{std::string("W\x1FN"), "teal"}, {"W", "blue"}});
     s.save();
   }
   open_details();
@@ -272,10 +274,14 @@ TEST_F(ShortcutsTab, Screenshots) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     w->grab().save(out + "/shortcuts-" + tag + "-" + name + ".png");
   };
+  // The folders open, so the tinted folder rows and the connections' stars are in view.
+  window->parts().list->tree()->expandAll();
   show("s2");
+  window->parts().list->select_conn("s2");
   panel->tabs->set(panel->tab_links_name);
   shot(window.get(), "rows-star-filled");
   show("s1");
+  window->parts().list->select_conn("s1");
   shot(window.get(), "empty-star-outline");
   window->parts().marks->open_color_menu(Marks::CONN, "s1", window->mapToGlobal(QPoint(400, 200)));
   advance_clock_for_testing(20);
