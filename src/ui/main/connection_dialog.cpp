@@ -77,6 +77,9 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   e_folder = new QComboBox(body);
   e_folder->setEditable(true);
   e_folder->setFixedHeight(32);
+  // The field takes its column's width: measuring every folder name of a large list for a
+  // size nobody uses would only slow the opening.
+  e_folder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   e_folder->setAccessibleName(label(QStringLiteral("lbl_folder"), r));
   QStringList folders = folder_names(app.parts().list->folder_order());
   if (folders.isEmpty()) folders << T("default_custom_folder");
