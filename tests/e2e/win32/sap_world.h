@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -31,6 +32,11 @@ inline const QString kSid = QStringLiteral("E2E");
 inline const QString kUser = QStringLiteral("E2EUSER");
 
 // Waits with the event loop running until `done` holds or `ms` pass.
+inline bool is_iso_seconds(const QString& text) {
+  static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
+  return iso.match(text).hasMatch();
+}
+
 inline bool wait_until(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
   t.start();
@@ -39,6 +45,12 @@ inline bool wait_until(const std::function<bool()>& done, int ms) {
     QTest::qWait(50);
   }
   return true;
+}
+
+inline QString screenshot_dir() {
+  const QString dir = binary_dir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  return dir;
 }
 
 inline QJsonObject read_json_file(const QString& path) {
@@ -55,6 +67,7 @@ struct SapWorld {
   QString landscape = root + QStringLiteral("/SAPUILandscape.xml");
   int port = 0;
   QString password = QStringLiteral("E2e-Pw#4711");
+  QTcpServer server;  // the SAP server, once `serve` has run
 
   SapWorld() {
     QDir().mkpath(sap);
@@ -87,6 +100,9 @@ struct SapWorld {
   }
   SapWorld(const SapWorld&) = delete;
   SapWorld& operator=(const SapWorld&) = delete;
+
+  // The server starts to answer.
+  void serve() { EXPECT_TRUE(server.listen(QHostAddress::LocalHost, quint16(port))); }
 
   // The fake's behaviour; `over` replaces single keys of the default, which logs on.
   void scenario(const QJsonObject& over) {

@@ -18,12 +18,6 @@ using namespace kelmarin::test;
 
 namespace {
 
-QString screenshot_dir() {
-  const QString dir = binary_dir() + "/screenshots";
-  QDir().mkpath(dir);
-  return dir;
-}
-
 void send(std::vector<INPUT> in) {
   ASSERT_EQ(SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)), in.size());
 }
@@ -116,23 +110,29 @@ void expect_start_stamps(const QJsonObject& login) {
                   .match(login["last_connected"].toString())
                   .hasMatch())
       << login["last_connected"].toString().toStdString();
-  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")
-                  .match(login["last_ts"].toString())
-                  .hasMatch())
-      << login["last_ts"].toString().toStdString();
+  EXPECT_TRUE(is_iso_seconds(login["last_ts"].toString())) << login["last_ts"].toString().toStdString();
 }
+
+// The world with a server that answers and the fake acting out `scenario`, and the
+// program started on it.
+struct ProgramConnect : ::testing::Test {
+  void start(const QJsonObject& scenario) {
+    world.scenario(scenario);
+    world.write_data("auto");
+    world.serve();
+    program = std::make_unique<RunningProgram>(world);
+    ASSERT_NE(program->window.handle, 0u) << "no window titled Kelmarin";
+  }
+  void TearDown() override { program.reset(); }
+  SapWorld world;
+  std::unique_ptr<RunningProgram> program;
+};
 
 }  // namespace
 
-TEST(ProgramConnect, SearchAndEnterLogsOnThroughTheLogonWindow) {
-  SapWorld world;
-  world.write_data("auto");
-  QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(world.port)));
-  RunningProgram program(world);
-  ASSERT_NE(program.window.handle, 0u) << "no window titled Kelmarin";
-
-  program.search_and_enter(kName);
+TEST_F(ProgramConnect, SearchAndEnterLogsOnThroughTheLogonWindow) {
+  ASSERT_NO_FATAL_FAILURE(start({}));
+  program->search_and_enter(kName);
   ASSERT_TRUE(wait_until([&] { return !world.fake_received().isEmpty(); }, 30000))
       << "the fake's logon form was never confirmed\n"
       << world.log_bytes().toStdString();
@@ -151,8 +151,8 @@ TEST(ProgramConnect, SearchAndEnterLogsOnThroughTheLogonWindow) {
   const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
   EXPECT_TRUE(shot.save(screenshot_dir() + "/e2e_connect_desktop.png"));
   world.close_sap_windows();
-  program.save_shot("e2e_connect_program.png");
-  program.close();
+  program->save_shot("e2e_connect_program.png");
+  program->close();
 
   const QJsonObject login = world.login_on_disk();
   expect_start_stamps(login);
@@ -163,29 +163,20 @@ TEST(ProgramConnect, SearchAndEnterLogsOnThroughTheLogonWindow) {
 
 // The watch needs its full 25 seconds to call a logon failed, so this run is left to
 // tools/wine-e2e.sh unless KELMARIN_E2E_LONG is set.
-TEST(ProgramConnect, SessionThatStaysSapLeavesTheFailureMark) {
+TEST_F(ProgramConnect, SessionThatStaysSapLeavesTheFailureMark) {
   if (qEnvironmentVariableIsEmpty("KELMARIN_E2E_LONG")) GTEST_SKIP() << "long run: set KELMARIN_E2E_LONG";
-  SapWorld world;
-  world.scenario({{"session_title", "SAP"}});
-  world.write_data("auto");
-  QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(world.port)));
-  RunningProgram program(world);
-  ASSERT_NE(program.window.handle, 0u) << "no window titled Kelmarin";
-
-  program.search_and_enter(kName);
+  ASSERT_NO_FATAL_FAILURE(start({{"session_title", "SAP"}}));
+  program->search_and_enter(kName);
   ASSERT_TRUE(wait_until([&] { return !world.fake_received().isEmpty(); }, 30000)) << world.log_bytes().toStdString();
   EXPECT_TRUE(wait_until([&] { return world.login_on_disk().contains("last_fail_ts"); }, 45000))
       << world.log_bytes().toStdString();
   world.close_sap_windows();
-  program.save_shot("e2e_logon_failed.png");
-  program.close();
+  program->save_shot("e2e_logon_failed.png");
+  program->close();
 
   const QJsonObject login = world.login_on_disk();
   expect_start_stamps(login);
-  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")
-                  .match(login["last_fail_ts"].toString())
-                  .hasMatch());
+  EXPECT_TRUE(is_iso_seconds(login["last_fail_ts"].toString()));
   EXPECT_TRUE(world.log_bytes().contains("watch SID=E2E -> fail"));
   EXPECT_EQ(cred_get(pw_key(kCid, kLid)), world.password);
   EXPECT_EQ(world.files_with_password(), QStringList());

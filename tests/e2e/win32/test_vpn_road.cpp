@@ -4,23 +4,14 @@
 #include "sap_world.h"
 
 #include "fake_vpn_programs.h"
-#include "app/texts.h"
-#include "data/config_store.h"
-#include "platform/file_ops.h"
 #include "platform/top_windows.h"
-#include "ui/dialogs/choice_dialog.h"
-#include "ui/look/buttons.h"
-#include "ui/look/labels.h"
-#include "ui/main/brenvik_app.h"
+#include "real_window.h"
 #include "ui/main/status_line.h"
 #include "ui/scripted_boxes.h"
 #include "ui/vpn/vpn_helper.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -31,32 +22,7 @@ using namespace kelmarin::test;
 
 namespace {
 
-QString screenshot_dir() {
-  const QString dir = binary_dir() + "/screenshots";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-// Presses the button labelled `button` of the next choice dialog once it shows.
-void answer_next_choice(const QString& button) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, button] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<ChoiceDialog*>(w);
-      if (!d || !d->isVisible()) continue;
-      for (PushButton* b : d->findChildren<PushButton*>())
-        if (b->text() == button) {
-          timer->deleteLater();
-          b->click();
-          return;
-        }
-    }
-  });
-  timer->start(100);
-}
-
 struct VpnRoadWine : ::testing::Test, FakeVpnPrograms {
-  void SetUp() override { set_ui_language("en"); }
   void TearDown() override {
     if (window) window->on_close();
     window.reset();
@@ -78,23 +44,12 @@ struct VpnRoadWine : ::testing::Test, FakeVpnPrograms {
     write_file(world.path, QJsonDocument(doc).toJson());
     cred_set(vpn_key(kCid), QStringLiteral("bob-pw"));
 
-    window = std::make_unique<BrenvikApp>(BrenvikApp::open_data(world.path, ops, false));
-    window->set_quit_for_testing([] {});
-    window->parts().connect->seams.automation.log_path = world.log;
-    bool started = false;
-    QObject::connect(window.get(), &BrenvikApp::startup_step_finished, window.get(),
-                     [&started](int step) { started = started || step == 2; });
-    window->resize(1260, 790);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(wait_until([&] { return started; }, 10000));
+    window = open_real_window(world, ops);
   }
   void connect_through_vpn() {
-    answer_next_choice("Connect VPN");
-    window->activateWindow();
-    window->focus_search();
-    QTest::keyClicks(window->search, kName);
-    QTest::keyClick(window->search, Qt::Key_Return);
+    ChoiceAnswer vpn("Connect VPN");
+    search_and_enter(*window, kName);
+    EXPECT_TRUE(wait_until([&] { return vpn.seen; }, 10000));
   }
   QList<VpnHelper*> helpers() const {
     QList<VpnHelper*> out;
@@ -130,8 +85,7 @@ TEST_F(VpnRoadWine, UnattendedClientThenSapOnceTheServerAnswers) {
   QTest::qWait(4000);  // one probe of the closed port
   EXPECT_EQ(sap_starts(), 0);
 
-  QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(world.port)));
+  world.serve();
   ASSERT_TRUE(wait_until([&] { return sap_starts() > 0; }, 15000));
   ASSERT_TRUE(wait_until([&] { return !world.fake_received().isEmpty(); }, 20000)) << world.log_bytes().toStdString();
   EXPECT_EQ(world.fake_received()["password"].toString(), world.password);

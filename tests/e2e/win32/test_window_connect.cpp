@@ -5,19 +5,9 @@
 // take a few seconds here.
 #include "sap_world.h"
 
-#include "app/texts.h"
-#include "data/config_store.h"
-#include "platform/file_ops.h"
-#include "ui/dialogs/choice_dialog.h"
-#include "ui/look/buttons.h"
-#include "ui/look/labels.h"
-#include "ui/main/brenvik_app.h"
+#include "real_window.h"
 #include "ui/main/status_line.h"
 #include "ui/scripted_boxes.h"
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -43,7 +33,6 @@ class FastClock final : public platform::Clock {
 };
 
 struct WindowConnect : ::testing::Test {
-  void SetUp() override { set_ui_language("en"); }
   void TearDown() override {
     if (window) {
       window->on_close();
@@ -54,26 +43,10 @@ struct WindowConnect : ::testing::Test {
 
   void open(double clock_factor) {
     clock = std::make_unique<FastClock>(clock_factor);
-    window = std::make_unique<BrenvikApp>(BrenvikApp::open_data(world.path, ops, false));
-    window->set_quit_for_testing([] {});
-    ConnectFlow& flow = *window->parts().connect;
-    flow.seams.automation.clock = clock.get();
-    flow.seams.automation.log_path = world.log;
-    bool started = false;
-    QObject::connect(window.get(), &BrenvikApp::startup_step_finished, window.get(),
-                     [&started](int step) { started = started || step == 2; });
-    window->resize(1260, 790);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(wait_until([&] { return started; }, 10000));
+    window = open_real_window(world, ops);
+    window->parts().connect->seams.automation.clock = clock.get();
   }
-  // What a user types: the name into the search box, then Enter.
-  void search_and_enter(const QString& text) {
-    window->activateWindow();
-    window->focus_search();
-    QTest::keyClicks(window->search, text);
-    QTest::keyClick(window->search, Qt::Key_Return);
-  }
+  void search_and_enter(const QString& text) { test::search_and_enter(*window, text); }
   QString status() const { return (window->status_line().error() ? "! " : "") + window->status_line().text(); }
   // Every status text in turn while waiting for `done`.
   bool watch_status(const std::function<bool()>& done, int ms) {
@@ -95,40 +68,11 @@ struct WindowConnect : ::testing::Test {
   }
 
   SapWorld world;
-  QTcpServer server;
   ScriptedBoxes boxes;
   platform::FileOps ops;
   std::unique_ptr<FastClock> clock;
   std::unique_ptr<BrenvikApp> window;
   QStringList statuses;
-};
-
-// Answers the next choice dialog with the button labelled `button` once it shows, and keeps
-// what it said.
-struct ChoiceAnswer {
-  QString heading_and_message;
-  bool seen = false;
-
-  explicit ChoiceAnswer(const QString& button) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, button] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* d = qobject_cast<ChoiceDialog*>(w);
-        if (!d || !d->isVisible()) continue;
-        QStringList texts;
-        for (Label* l : d->findChildren<Label*>()) texts << l->text();
-        heading_and_message = texts.join('\n');
-        for (PushButton* b : d->findChildren<PushButton*>())
-          if (b->text() == button) {
-            seen = true;
-            timer->deleteLater();
-            b->click();
-            return;
-          }
-      }
-    });
-    timer->start(100);
-  }
 };
 
 const QString kOpenedPrefix = QStringLiteral("Opened: Kelmarin E2E Dev (E2E)  â€¢  ");
@@ -137,7 +81,7 @@ const QString kOpenedPrefix = QStringLiteral("Opened: Kelmarin E2E Dev (E2E)  â€
 
 TEST_F(WindowConnect, SapGuiNotInstalledAsksAndStartsNothing) {
   world.write_data("auto", false);
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(world.port)));
+  world.serve();
   open(1);
   const QJsonObject before = world.data_on_disk();
   search_and_enter(kName);
@@ -162,7 +106,7 @@ TEST_F(WindowConnect, SapGuiNotInstalledAsksAndStartsNothing) {
 TEST_F(WindowConnect, NoLogonWindowEverIsReportedAndLogged) {
   world.scenario({{"logon", "none"}});
   world.write_data("auto");
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(world.port)));
+  world.serve();
   open(10);
   search_and_enter(kName);
   const QString failed =
@@ -190,7 +134,7 @@ TEST_F(WindowConnect, NoLogonWindowEverIsReportedAndLogged) {
 TEST_F(WindowConnect, WrongPasswordSetsTheMarkAndTheNextConnectAsks) {
   world.scenario({{"session_title", "SAP"}});
   world.write_data("auto");
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(world.port)));
+  world.serve();
   open(5);
   search_and_enter(kName);
   const QString failed = "! Kelmarin E2E Dev: the logon seems to have failed. The saved password may be outdated.";
@@ -221,7 +165,7 @@ TEST_F(WindowConnect, WrongPasswordSetsTheMarkAndTheNextConnectAsks) {
 TEST_F(WindowConnect, CommandLineMethodHandsThePasswordOverExactly) {
   world.password = QStringLiteral("  pass word \\");  // blanks at both ends, inside, and a backslash last
   world.write_data("cmdline");
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(world.port)));
+  world.serve();
   open(5);
   search_and_enter(kName);
   ASSERT_TRUE(watch_status([&] { return world.log_bytes().contains("watch SID=E2E -> ok"); }, 30000))
