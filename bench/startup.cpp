@@ -4,9 +4,14 @@
 // iteration runs a child process that builds the window as the program does; the floor is
 // a child that shows a bare tree view on a plain item model of the same rows, measured in
 // the same run. Goals: at most 250 ms (the step's fixed 100 ms included) and 80 MB.
+//
+// A new user's first start: the time until the welcome has painted, against the first paint
+// after the first step of the same run plus the fixed 200 ms before the second step. Goal:
+// at most 1.1 times that, so the welcome itself adds little to the wait the steps impose.
 #include "app/paths.h"
 #include "support/fixture_model.h"
 #include "support/startup_fixture.h"
+#include "ui/first_run/welcome_dialog.h"
 #include "ui/main/brenvik_app.h"
 
 #include <QApplication>
@@ -86,6 +91,53 @@ int run_floor_child(int argc, char** argv) {
   return app.exec();
 }
 
+// A new user's start: says "paint" once the first paint after the first step has ended,
+// then "welcome" with the peak resident set once the welcome has painted, and ends.
+class WelcomePaint : public QObject {
+ public:
+  bool armed = false;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!armed || e->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+    const bool welcome = qobject_cast<WelcomeDialog*>(static_cast<QWidget*>(watched)->window()) != nullptr;
+    if (!painted_) {
+      painted_ = true;
+      QTimer::singleShot(0, [] {
+        std::printf("paint\n");
+        std::fflush(stdout);
+      });
+    }
+    if (welcome && !welcomed_) {
+      welcomed_ = true;
+      QTimer::singleShot(0, [] {
+        std::printf("welcome %ld\n", peak_rss_kb());
+        std::fflush(stdout);
+        std::_Exit(0);
+      });
+    }
+    return false;
+  }
+
+ private:
+  bool painted_ = false;
+  bool welcomed_ = false;
+};
+
+int run_first_start_child(int argc, char** argv) {
+  QApplication app(argc, argv);
+  (void)DATA_DIR();
+  WelcomePaint paint;
+  app.installEventFilter(&paint);
+  BrenvikApp window;
+  QObject::connect(&window, &BrenvikApp::startup_step_finished, [&](int step) {
+    if (step == 1) {
+      paint.armed = true;
+      window.update();
+    }
+  });
+  window.show();
+  return app.exec();
+}
+
 using Fixture = bench::FixtureDirs;
 
 struct ChildResult {
@@ -140,11 +192,70 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// Spawns a first-start child and notes when each of its two lines arrives.
+struct FirstStartResult {
+  double paint_ms = 0;
+  double welcome_ms = 0;
+  double mb = 0;
+};
+
+FirstStartResult run_first_start(const Fixture& fx) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("KELMARIN_DATA_DIR"), fx.data);
+  env.insert(QStringLiteral("APPDATA"), fx.roaming);
+  p.setProcessEnvironment(env);
+  QElapsedTimer clock;
+  clock.start();
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("first-start")});
+  FirstStartResult r;
+  QByteArray out;
+  bool welcomed = false;
+  while (!welcomed && p.waitForReadyRead(30000)) {
+    out += p.readAllStandardOutput();
+    const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (r.paint_ms == 0 && out.contains("paint\n")) r.paint_ms = now;
+    if (const qsizetype at = out.indexOf("welcome "); at >= 0 && out.indexOf('\n', at) > at) {
+      r.welcome_ms = now;
+      r.mb = out.mid(at + 8, out.indexOf('\n', at) - at - 8).trimmed().toDouble() / 1024.0;
+      welcomed = true;
+    }
+  }
+  p.kill();
+  p.waitForFinished();
+  if (!welcomed || r.paint_ms == 0) {
+    std::fprintf(stderr, "first-start child said: %s %s\n", out.constData(), p.readAllStandardError().constData());
+    std::abort();
+  }
+  return r;
+}
+
+void BM_FirstStartWelcome(benchmark::State& state) {
+  static const Fixture fx(bench::FixtureSize{.first_start = true});
+  double welcome_ms = 0, floor_ms = 0, mb = 0;
+  for (auto _ : state) {
+    const FirstStartResult r = run_first_start(fx);
+    state.SetIterationTime(r.welcome_ms / 1000.0);
+    welcome_ms += r.welcome_ms;
+    floor_ms += r.paint_ms + 200.0;  // the second step's fixed wait
+    mb = std::max(mb, r.mb);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["welcome_ms"] = welcome_ms / n;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["ratio"] = welcome_ms / floor_ms;
+  state.counters["welcome_MB"] = mb;
+  state.counters["goal_ratio"] = 1.1;
+}
+BENCHMARK(BM_FirstStartWelcome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string_view(argv[1]) == "--child") {
     if (std::string_view(argv[2]) == "shell") return run_shell_child(argc, argv);
+    if (std::string_view(argv[2]) == "first-start") return run_first_start_child(argc, argv);
     return run_floor_child(argc, argv);
   }
   QCoreApplication app(argc, argv);
