@@ -41,6 +41,16 @@ long peak_rss_kb() {
   return -1;
 }
 
+// Prints `word` and the peak resident set once the paint under way has ended; the last
+// report ends the process.
+void report_after_paint(const char* word, bool last) {
+  QTimer::singleShot(0, [word, last] {
+    std::printf("%s %ld\n", word, peak_rss_kb());
+    std::fflush(stdout);
+    if (last) std::_Exit(0);
+  });
+}
+
 // Reports the first paint of any widget once `armed` is set, after that paint has ended.
 class FirstPaint : public QObject {
  public:
@@ -48,11 +58,7 @@ class FirstPaint : public QObject {
   bool eventFilter(QObject*, QEvent* e) override {
     if (armed && !done_ && e->type() == QEvent::Paint) {
       done_ = true;
-      QTimer::singleShot(0, [] {
-        std::printf("VmHWM %ld\n", peak_rss_kb());
-        std::fflush(stdout);
-        std::_Exit(0);
-      });
+      report_after_paint("VmHWM", true);
     }
     return false;
   }
@@ -61,10 +67,35 @@ class FirstPaint : public QObject {
   bool done_ = false;
 };
 
-int run_shell_child(int argc, char** argv) {
+// A new user's start: "paint" once the first paint after the first step has ended, then
+// "welcome" once the welcome has painted, which ends the process.
+class WelcomePaint : public QObject {
+ public:
+  bool armed = false;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!armed || e->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+    if (!painted_) {
+      painted_ = true;
+      report_after_paint("paint", false);
+    }
+    if (!welcomed_ && qobject_cast<WelcomeDialog*>(static_cast<QWidget*>(watched)->window())) {
+      welcomed_ = true;
+      report_after_paint("welcome", true);
+    }
+    return false;
+  }
+
+ private:
+  bool painted_ = false;
+  bool welcomed_ = false;
+};
+
+// Builds the window as the program does; `Paint` is armed once the first start-up step has ended.
+template <class Paint>
+int run_window_child(int argc, char** argv) {
   QApplication app(argc, argv);
   (void)DATA_DIR();
-  FirstPaint paint;
+  Paint paint;
   app.installEventFilter(&paint);
   BrenvikApp window;
   QObject::connect(&window, &BrenvikApp::startup_step_finished, [&](int step) {
@@ -91,53 +122,6 @@ int run_floor_child(int argc, char** argv) {
   return app.exec();
 }
 
-// A new user's start: says "paint" once the first paint after the first step has ended,
-// then "welcome" with the peak resident set once the welcome has painted, and ends.
-class WelcomePaint : public QObject {
- public:
-  bool armed = false;
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!armed || e->type() != QEvent::Paint || !watched->isWidgetType()) return false;
-    const bool welcome = qobject_cast<WelcomeDialog*>(static_cast<QWidget*>(watched)->window()) != nullptr;
-    if (!painted_) {
-      painted_ = true;
-      QTimer::singleShot(0, [] {
-        std::printf("paint\n");
-        std::fflush(stdout);
-      });
-    }
-    if (welcome && !welcomed_) {
-      welcomed_ = true;
-      QTimer::singleShot(0, [] {
-        std::printf("welcome %ld\n", peak_rss_kb());
-        std::fflush(stdout);
-        std::_Exit(0);
-      });
-    }
-    return false;
-  }
-
- private:
-  bool painted_ = false;
-  bool welcomed_ = false;
-};
-
-int run_first_start_child(int argc, char** argv) {
-  QApplication app(argc, argv);
-  (void)DATA_DIR();
-  WelcomePaint paint;
-  app.installEventFilter(&paint);
-  BrenvikApp window;
-  QObject::connect(&window, &BrenvikApp::startup_step_finished, [&](int step) {
-    if (step == 1) {
-      paint.armed = true;
-      window.update();
-    }
-  });
-  window.show();
-  return app.exec();
-}
-
 using Fixture = bench::FixtureDirs;
 
 struct ChildResult {
@@ -145,8 +129,8 @@ struct ChildResult {
   double mb = 0;
 };
 
-ChildResult run_child(const Fixture& fx, const char* kind) {
-  QProcess p;
+// Spawns this program as a child of the given kind on the fixture; the clock runs from the spawn.
+QElapsedTimer start_child(QProcess& p, const Fixture& fx, const char* kind) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("KELMARIN_DATA_DIR"), fx.data);
@@ -155,6 +139,12 @@ ChildResult run_child(const Fixture& fx, const char* kind) {
   QElapsedTimer clock;
   clock.start();
   p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(kind)});
+  return clock;
+}
+
+ChildResult run_child(const Fixture& fx, const char* kind) {
+  QProcess p;
+  const QElapsedTimer clock = start_child(p, fx, kind);
   QByteArray out;
   while (!out.contains('\n') && p.waitForReadyRead(30000)) out += p.readAllStandardOutput();
   const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -201,21 +191,14 @@ struct FirstStartResult {
 
 FirstStartResult run_first_start(const Fixture& fx) {
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("KELMARIN_DATA_DIR"), fx.data);
-  env.insert(QStringLiteral("APPDATA"), fx.roaming);
-  p.setProcessEnvironment(env);
-  QElapsedTimer clock;
-  clock.start();
-  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("first-start")});
+  const QElapsedTimer clock = start_child(p, fx, "first-start");
   FirstStartResult r;
   QByteArray out;
   bool welcomed = false;
   while (!welcomed && p.waitForReadyRead(30000)) {
     out += p.readAllStandardOutput();
     const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (r.paint_ms == 0 && out.contains("paint\n")) r.paint_ms = now;
+    if (r.paint_ms == 0 && out.contains("paint ")) r.paint_ms = now;
     if (const qsizetype at = out.indexOf("welcome "); at >= 0 && out.indexOf('\n', at) > at) {
       r.welcome_ms = now;
       r.mb = out.mid(at + 8, out.indexOf('\n', at) - at - 8).trimmed().toDouble() / 1024.0;
@@ -254,8 +237,8 @@ BENCHMARK(BM_FirstStartWelcome)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string_view(argv[1]) == "--child") {
-    if (std::string_view(argv[2]) == "shell") return run_shell_child(argc, argv);
-    if (std::string_view(argv[2]) == "first-start") return run_first_start_child(argc, argv);
+    if (std::string_view(argv[2]) == "shell") return run_window_child<FirstPaint>(argc, argv);
+    if (std::string_view(argv[2]) == "first-start") return run_window_child<WelcomePaint>(argc, argv);
     return run_floor_child(argc, argv);
   }
   QCoreApplication app(argc, argv);
