@@ -3,6 +3,7 @@
 // failure inside the import and a refusing vault show, and a package carried from one data
 // folder into another with clicks and keys in the dialogs.
 #include "shell_fixture.h"
+#include "app/constants.h"
 #include "app/text_util.h"
 #include "data/vault.h"
 #include "platform/fake/fake_credentials.h"
@@ -25,6 +26,7 @@
 #include <QTreeView>
 
 #include <deque>
+#include <optional>
 
 using namespace kelmarin;
 
@@ -86,6 +88,8 @@ QString landscape_b(const QString& dir) {
   test::write_file(dir + "/b.xml", xml.toUtf8());
   return dir + "/b.xml";
 }
+
+class RecordingStore;
 
 struct PackagesTest : test::ShellTest {
   // The window on `path` with the real list and packages.
@@ -164,6 +168,8 @@ struct PackagesTest : test::ShellTest {
     pickers.answers = {file};
     QTest::keyClick(d->pw.second->isVisible() ? static_cast<QWidget*>(d->pw.second) : d->cb_logins, Qt::Key_Return);
   }
+
+  void carry_package(RecordingStore* real);
 
   platform::fake::ScopedFakeCredentials creds;
   test::ScriptedPickers pickers;
@@ -321,8 +327,49 @@ TEST_F(LockedImport, FailingSaveAndRefusingVaultAreShown) {
   EXPECT_EQ(window->parts().details->temp_pw().value(pw_key(cid, to_qs(login["id"].get<std::string>()))), "nina-pw");
 }
 
+// The system's Credential Manager, noting what is written so that each data folder B
+// starts without the secrets of the one before and the run leaves nothing behind.
+class RecordingStore final : public platform::CredentialStore {
+ public:
+  RecordingStore() : previous_(&platform::credential_store()) { platform::use_credential_store(this); }
+  ~RecordingStore() override {
+    remove_written();
+    platform::use_credential_store(previous_);
+  }
+  bool available() const override { return system().available(); }
+  std::optional<platform::GenericCredential> read(const QString& target) override { return system().read(target); }
+  void write(const platform::GenericCredential& cred) override {
+    system().write(cred);
+    if (!written_.contains(cred.target)) written_ << cred.target;
+  }
+  bool remove(const QString& target) override { return system().remove(target); }
+  void remove_written() {
+    for (const QString& t : std::as_const(written_)) system().remove(t);
+    written_.clear();
+  }
+  static platform::CredentialStore& system() { return platform::system_credential_store(); }
+
+ private:
+  platform::CredentialStore* previous_;
+  QStringList written_;
+};
+
+// Every form of an account that the run may write, gone from the Credential Manager.
+void forget_accounts(const QStringList& accounts) {
+  for (const QString& a : accounts) cred_del(a);
+}
+
+// The secret the Credential Manager itself holds for an account of the program, read by
+// the target it is stored under rather than through the vault.
+std::optional<QString> credential_manager_secret(const QString& account) {
+  const auto c = RecordingStore::system().read(account + QLatin1Char('@') + KEYRING_SERVICE);
+  if (!c || c->user != account) return std::nullopt;
+  return c->secret;
+}
+
 // One package from A into a fresh B per policy, with clicks and keys in both dialogs.
-TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
+// `real`: both data folders keep their passwords in the system's Credential Manager.
+void PackagesTest::carry_package(RecordingStore* real) {
   write_a();
   open_real();
   window->parts().details->temp_pw().insert(pw_key("acme-prd", "l-2"), "ben-typed");
@@ -339,7 +386,9 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
   };
   for (const Expect& want : {Expect{"merge", 1, 2, 0}, Expect{"copy", 3, 0, 0}, Expect{"skip", 1, 0, 2}}) {
     SCOPED_TRACE(want.policy);
-    platform::fake::ScopedFakeCredentials vault_b;
+    std::optional<platform::fake::ScopedFakeCredentials> vault_b;
+    if (real) real->remove_written();
+    else vault_b.emplace();
     path = dir + "/b-" + want.policy + ".json";
     write_data(landscape_b(dir), R"({"c-ownprd00001": {"name": "PRD mine", "sid": "PRD", "folder": "Mine",
         "type": "AS", "host": "h-prd", "instance": "00"}})",
@@ -393,6 +442,11 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
       EXPECT_EQ(prd["links"][0]["id"], "k-b1");  // matched by type and address
       EXPECT_EQ(prd["links"][0]["name"], "Portal");
       EXPECT_EQ(cred_get(link_key("b-prd", "k-b1")), "web-pw");
+      if (real) {
+        EXPECT_EQ(credential_manager_secret(pw_key("b-prd", "l-b1")), "anna-pw");
+        EXPECT_EQ(credential_manager_secret(vpn_key("b-prd")), "vpn-pw");
+        EXPECT_EQ(credential_manager_secret(link_key("b-prd", "k-b1")), "web-pw");
+      }
       EXPECT_EQ(profiles["b-qas"]["logins"][0]["user"], "QUINN");
       EXPECT_FALSE(profiles["b-qas"].contains("vpn"));  // the empty VPN record changes nothing
       EXPECT_FALSE(profiles.contains("c-ownprd00001"));  // the landscape connection wins
@@ -410,6 +464,19 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
     } else if (QString(want.policy) == "copy") {
       EXPECT_EQ(folders, QStringList({"Mine", "From A / ACME", "From A / PRD", "From A / Team"}));
       EXPECT_EQ(profiles["b-prd"]["logins"].size(), 2u);  // untouched
+      // The copy of ACME PRD carries A's passwords under its own new id.
+      QString copy_id;
+      for (auto it = conns.begin(); it != conns.end(); ++it)
+        if (it.value()["name"] == "ACME PRD") copy_id = to_qs(it.key());
+      ASSERT_FALSE(copy_id.isEmpty());
+      const Json& anna = profiles[to_std(copy_id)]["logins"][0];
+      ASSERT_EQ(anna["user"], "ANNA");
+      const QString anna_key = pw_key(copy_id, to_qs(anna["id"].get<std::string>()));
+      EXPECT_EQ(cred_get(anna_key), "anna-pw");
+      EXPECT_EQ(cred_get(vpn_key(copy_id)), "vpn-pw");
+      if (real) {
+        EXPECT_EQ(credential_manager_secret(anna_key), "anna-pw");
+      }
     } else {
       EXPECT_EQ(folders, QStringList({"Mine", "From A / Team"}));
       EXPECT_EQ(profiles["b-prd"]["logins"].size(), 2u);
@@ -417,6 +484,19 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
     window.reset();
   }
   (void)path_a;
+}
+
+TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) { carry_package(nullptr); }
+
+// The same run with the system's Credential Manager on both sides (Windows only).
+TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnotherWithTheCredentialManager) {
+  if (!RecordingStore::system().available()) GTEST_SKIP() << "no Credential Manager on this system";
+  RecordingStore real;
+  // Secrets an interrupted earlier run may have left under the accounts this one checks.
+  forget_accounts({pw_key("acme-prd", "l-1"), pw_key("acme-prd", "l-2"), pw_key("acme-qas", "l-9"),
+                   vpn_key("acme-prd"), link_key("acme-prd", "k-1"), link_key("acme-prd", "k-2"),
+                   pw_key("b-prd", "l-b1"), vpn_key("b-prd"), link_key("b-prd", "k-b1")});
+  carry_package(&real);
 }
 
 }  // namespace
