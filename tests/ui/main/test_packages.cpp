@@ -12,12 +12,17 @@
 #include "ui/main/conn_paths.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/packages.h"
+#include "ui/main/team_packages.h"
+#include "ui/main/ui_queue.h"
+#include "ui/team/team_package_dialog.h"
 #include "ui/transfer/export_dialog.h"
 #include "ui/transfer/import_dialog.h"
 #include "ui/transfer/passphrase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
@@ -487,6 +492,78 @@ void PackagesTest::carry_package(RecordingStore* real) {
 }
 
 TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) { carry_package(nullptr); }
+
+// A consultant's package made with the team dialog over A's project folder arrives in a
+// fresh data folder B through the import, with the team's shared passphrase: the logins
+// marked initial, the VPN and Remote Desktop passwords in B's vault.
+TEST_F(PackagesTest, TeamPackageImportsIntoAnotherDataFolder) {
+  write_a();
+  open_real();
+  auto t = std::make_unique<TeamPackages>(*window);
+  TeamPackages* team = t.get();
+  window->parts().team = std::move(t);
+  const QString xlsx = dir + "/team.xlsx";
+  test::write_team_workbook(xlsx, {{"Consultant", "SID", "Client", "User", "Password", "VPN password", "RDP server",
+                                    "RDP user", "RDP password"},
+                                   {"Ayla", "PRD", "100", "ayla", "Init-1", "vpn-team", "jump.acme", "ACME\\ayla",
+                                    "rdp-team"},
+                                   {"Ayla", "QAS", "300", "ayla2"}});
+  team->open_team_wizard(QStringLiteral("Customers / ACME"));
+  auto* d = window->findChild<TeamPackageDialog*>();
+  ASSERT_TRUE(d);
+  pickers.answers = {QDir::toNativeSeparators(xlsx)};
+  QTest::mouseClick(d->btn_browse_xlsx, Qt::LeftButton);
+  QTest::mouseClick(d->pw1, Qt::LeftButton);
+  QTest::keyClicks(d->pw1, "team-pass");
+  QTest::keyClick(d->pw1, Qt::Key_Tab);
+  QTest::keyClicks(d->pw2, "team-pass");
+  boxes.answers = {false};  // leave the folder closed
+  QTest::mouseClick(d->btn_create, Qt::LeftButton);
+  d->wait_for_worker();
+  drain(*window->queue(), [](const QString& e) { ADD_FAILURE() << e.toStdString(); });
+  const QString file = dir + "/Kelmarin/Ayla.kelmarin";
+  ASSERT_TRUE(QFile::exists(file));
+  window.reset();
+
+  platform::fake::ScopedFakeCredentials vault_b;
+  path = dir + "/b.json";
+  write_data(landscape_b(dir), "{}", "{}");
+  open_real();
+  prompt.answers = {"team-pass"};
+  pickers.answers = {file};
+  QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+  ImportDialog* imp = import_dialog();
+  ASSERT_TRUE(imp);
+  ASSERT_EQ(imp->model->rowCount(), 2);
+  QTest::keyClick(imp->list, Qt::Key_Return);
+  EXPECT_EQ(window->status_line().text(), T("st_imported", {{"c", "0"}, {"u", "2"}, {"s", "0"}}));
+
+  const Json disk = on_disk();
+  const Json& prd = disk["profiles"]["b-prd"];
+  ASSERT_EQ(prd["logins"].size(), 1u);
+  EXPECT_EQ(prd["logins"][0]["user"], "AYLA");
+  EXPECT_EQ(prd["logins"][0]["initial_pw"], true);
+  EXPECT_EQ(cred_get(pw_key("b-prd", to_qs(prd["logins"][0]["id"].get<std::string>()))), "Init-1");
+  EXPECT_EQ(cred_get(vpn_key("b-prd")), "vpn-team");
+  // A's own shortcuts of the connection come along without their passwords; the
+  // workbook's Remote Desktop server with its own.
+  QStringList links;
+  QString rdp_id;
+  for (const Json& l : prd["links"]) {
+    links << to_qs(l["type"].get<std::string>()) + " " + to_qs(l["url"].get<std::string>());
+    if (l["url"] == "jump.acme") rdp_id = to_qs(l["id"].get<std::string>());
+  }
+  EXPECT_EQ(links, QStringList({"web https://portal", "rdp jump:3389", "rdp jump.acme"}));
+  EXPECT_EQ(cred_get(link_key("b-prd", rdp_id)), "rdp-team");
+  for (const Json& l : prd["links"]) {
+    if (l["url"] != "jump.acme") {
+      EXPECT_EQ(cred_get(link_key("b-prd", to_qs(l["id"].get<std::string>()))), "");
+    }
+  }
+  const Json& qas = disk["profiles"]["b-qas"];
+  EXPECT_EQ(qas["logins"][0]["user"], "AYLA2");
+  EXPECT_NE(qas["logins"][0]["initial_pw"], true);  // no password came with it
+}
 
 // The same run with the system's Credential Manager on both sides (Windows only).
 TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnotherWithTheCredentialManager) {
