@@ -59,11 +59,13 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   body_grid->setColumnStretch(1, 1);
 
   int r = _row;
-  // A label takes its field's margins and height, so both texts share one baseline.
-  std::vector<Label*> labels;
+  // The server group's labels stand in a frame of their own; their width follows the body's
+  // widest label so that every field of the dialog starts at one edge.
+  int label_width = 150;
   auto label = [&](const QString& key, int row, int top = 5) {
-    labels.push_back(field_label(body, T(key)));
-    place(labels.back(), row, 0, QMargins(PAD, top, 16, 5), 1, Qt::AlignLeft);
+    Label* l = field_label(body, T(key));
+    label_width = std::max(label_width, l->sizeHint().width() + 16);
+    place(l, row, 0, QMargins(PAD, top, 16, 5), 1, Qt::AlignLeft | Qt::AlignVCenter);
     return T(key);
   };
   auto field = [&](QWidget* w, int row, int top = 5, int bottom = 5, Qt::Alignment align = {}) {
@@ -127,7 +129,7 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
                               const QString& ph, int width, const QString& value) {
     Label* l = field_label(frame, T(key));
     group_labels.push_back(l);
-    g->addWidget(l, row, 0, Qt::AlignLeft);
+    g->addWidget(l, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     e = entry(frame, ph, T(key), width);
     _set_entry(e, value);
     g->addWidget(e, row, 1, width ? Qt::AlignLeft : Qt::Alignment());
@@ -151,14 +153,9 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   e_conn = entry(body, T("ph_connstr"), label(QStringLiteral("lbl_connstr"), r));
   _set_entry(e_conn, text_of(stored, "conn_string"));
   field(e_conn, r++);
-
-  // The groups' fields start where the other fields do: one label width for both, at least
-  // 150, wide enough for the longest label of either (long in German).
-  int label_w = 150;
-  for (Label* l : labels) label_w = std::max(label_w, l->sizeHint().width() + 16);
-  for (Label* l : group_labels) label_w = std::max(label_w, l->sizeHint().width() + 16);
-  for (Label* l : group_labels) l->setFixedWidth(label_w);
-  body_grid->setColumnMinimumWidth(0, PAD + label_w);
+  for (Label* l : group_labels) label_width = std::max(label_width, l->sizeHint().width());
+  for (Label* l : group_labels) l->setFixedWidth(label_width);
+  body_grid->setColumnMinimumWidth(0, PAD + label_width);
 
   preview = new Label(body, QString(), FONT(QStringLiteral("caption"), 0, true),
                       {.text_color = role("muted"), .justify = Qt::AlignLeft, .wraplength = 580});
