@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -279,9 +280,10 @@ namespace {
 TEST_F(UpdateServiceTest, ScreenshotsOfTheBar) {
   const QString dir = binary_dir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
-  const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : "1";
   auto shot = [&](QWidget* w, const QString& what, const char* theme, const char* lang) {
-    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/update_%1_%2_%3_x%4.png").arg(what, theme, lang, scale)));
+    const QPixmap picture = w->grab();
+    const QString scale = QString::number(picture.devicePixelRatio());  // as the desktop scales it
+    EXPECT_TRUE(picture.save(dir + QStringLiteral("/update_%1_%2_%3_x%4.png").arg(what, theme, lang, scale)));
   };
   for (const char* theme : {"light", "dark"}) {
     set_appearance_mode(QString::fromLatin1(theme));
