@@ -1,5 +1,6 @@
 // The welcome on a real main window and a first-run data folder: what it shows, what each
 // way out stores, and what the start-up does after it.
+#include "shots.h"
 #include "app/constants.h"
 #include "app/texts.h"
 #include "data/config_store.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QStyleOption>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,11 @@ TEST_F(WelcomeTest, FirstLineCountsLandscapeConnectionsAndTermsWaitForTheTick) {
     EXPECT_FALSE(w->btn_tour->isEnabled());
     EXPECT_FALSE(w->btn_start->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), w->chk_eula);
+    // The style draws the focus cue only where the keyboard moved the focus.
+    QStyleOption focus_look;
+    focus_look.initFrom(w->chk_eula);
+    EXPECT_TRUE(focus_look.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(focus_look.state & QStyle::State_KeyboardFocusChange);
     EXPECT_TRUE(w->chk_eula->accessibleName().contains(T("link_eula")));
     // Ticking and unticking enables and disables both, each time.
     for (bool on : {true, false, true, false}) {
@@ -255,11 +262,7 @@ TEST_F(WelcomeTest, Gallery) {
   QDir().mkpath(out);
   auto shot = [&](QWidget* w, const QString& name, double scale) {
     QCoreApplication::processEvents();
-    QImage img(w->size() * scale, QImage::Format_ARGB32);
-    img.setDevicePixelRatio(scale);
-    img.fill(Qt::transparent);
-    w->render(&img);
-    img.save(QStringLiteral("%1/%2_%3.png").arg(out, name).arg(int(scale * 100)));
+    render_shot(w, scale).save(QStringLiteral("%1/%2_%3.png").arg(out, name).arg(int(scale * 100)));
   };
   for (const char* mode : {"dark", "light"})
     for (const char* lang : {"en", "tr", "de"})
