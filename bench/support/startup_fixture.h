@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 namespace kelmarin {
@@ -52,6 +53,11 @@ std::vector<FixtureRow> fixture_rows(const FixtureSize& size = {});
 // Points this process at the fixture of the default size (made once, removed at exit):
 // the window opened next finds it as the user's data and landscape.
 void use_large_user();
+
+// The window on the fixture's data file and landscape, found by path: the program's own
+// lookup of its data folder is made once per process, so a second window in the same
+// process would not find a second fixture through the environment.
+std::unique_ptr<BrenvikApp> open_window_on(const FixtureDirs& fx);
 
 // Shows the window at the benchmark size and returns once its first start-up step has run,
 // so the list is filled.
