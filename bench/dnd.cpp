@@ -9,6 +9,7 @@
 #include "data/config_store.h"
 #include "platform/file_ops.h"
 #include "support/startup_fixture.h"
+#include "support/timing.h"
 #include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_list.h"
@@ -28,7 +29,7 @@ using namespace kelmarin;
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 void send_move(QWidget* vp, const QPoint& pos, Qt::MouseButtons held) {
   QMouseEvent e(QEvent::MouseMove, pos, vp->mapToGlobal(pos), Qt::NoButton, held, {});

@@ -19,10 +19,14 @@
 
 namespace kelmarin::bench {
 
-void use_large_user() {
-  static const FixtureDirs fx;
+void use_fixture(const FixtureDirs& fx) {
   qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
   qputenv("APPDATA", fx.roaming.toUtf8());
+}
+
+void use_large_user() {
+  static const FixtureDirs fx;
+  use_fixture(fx);
 }
 
 void show_through_first_step(BrenvikApp& window) {
@@ -56,6 +60,12 @@ std::unique_ptr<BrenvikApp> open_window_on(const FixtureDirs& fx) {
     store.save();
   }
   return std::make_unique<BrenvikApp>(BrenvikApp::open_data(path, platform::real_file_ops(), false));
+}
+
+std::unique_ptr<BrenvikApp> shown_window() {
+  auto window = std::make_unique<BrenvikApp>();
+  show_through_first_step(*window);
+  return window;
 }
 
 namespace {
