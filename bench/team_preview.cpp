@@ -106,11 +106,16 @@ BENCHMARK(BM_floor_read_team_sheet)->Unit(benchmark::kMillisecond);
 
 void BM_team_preview_10000_rows_10000_connections(benchmark::State& state) {
   Fixture& f = fixture();
-  const double floor = seconds_of([&] { benchmark::DoNotOptimize(read_team_sheet(f.workbook)); }, 3);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) f.dialog->preview();
-  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
+  // Each preview is paired with a read of the floor right before it, so that a busy
+  // machine slows both alike.
+  double floor = 0;
+  double each = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    floor += seconds_of([&] { benchmark::DoNotOptimize(read_team_sheet(f.workbook)); }, 1);
+    state.ResumeTiming();
+    each += seconds_of([&] { f.dialog->preview(); }, 1);
+  }
   std::size_t entries = 0;
   for (const auto& [consultant, plan] : f.dialog->plans) entries += plan.entries.size();
   state.counters["entries"] = static_cast<double>(entries);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <xlsxwriter.h>
 
 namespace kelmarin::test {
 
@@ -54,6 +55,19 @@ void write_file(const QString& path, const QByteArray& bytes) {
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw std::runtime_error("cannot write " + path.toStdString());
   f.write(bytes);
+}
+
+void write_team_workbook(const QString& path, const std::vector<QStringList>& rows) {
+  const QByteArray file = path.toLocal8Bit();
+  lxw_workbook* wb = workbook_new(file.constData());
+  if (!wb) throw std::runtime_error("workbook_new");
+  lxw_worksheet* sheet = workbook_add_worksheet(wb, nullptr);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < rows[r].size(); ++c)
+      if (!rows[r][c].isNull())
+        worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                               rows[r][c].toUtf8().constData(), nullptr);
+  if (workbook_close(wb) != LXW_NO_ERROR) throw std::runtime_error("workbook_close");
 }
 
 }  // namespace kelmarin::test

@@ -1,6 +1,9 @@
 #pragma once
 // Paths and helpers shared by all test executables.
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace kelmarin::test {
 
@@ -14,5 +17,8 @@ QString temp_dir();             // a fresh folder, removed when the test executa
 
 QByteArray read_file(const QString& path);
 void write_file(const QString& path, const QByteArray& bytes);
+// Writes an XLSX workbook of one sheet: `rows[0]` is the header row; a null text leaves
+// its cell empty.
+void write_team_workbook(const QString& path, const std::vector<QStringList>& rows);
 
 }  // namespace kelmarin::test

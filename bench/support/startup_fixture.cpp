@@ -97,8 +97,9 @@ void write_landscape(const QString& path, const FixtureSize& s) {
 
 void write_data_file(const QString& path, const FixtureSize& s) {
   Json doc = Json::object();
-  // A returning user: the welcome is behind them.
-  doc["settings"] = {{"welcome_done", true}, {"eula_accepted", "1"}};
+  // A returning user has the welcome behind them.
+  doc["settings"] = Json::object();
+  if (!s.first_start) doc["settings"] = {{"welcome_done", true}, {"eula_accepted", "1"}};
   Json connections = Json::object();
   Json profiles = Json::object();
   for (int i = 0; i < s.own; ++i) {

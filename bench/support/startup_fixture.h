@@ -22,6 +22,7 @@ struct FixtureSize {
   int in_none = 100;            // services listed in no folder
   int own = 2000;               // own connections
   int logins_per_own = 3;
+  bool first_start = false;     // a new user: no welcome behind them, no terms accepted
 };
 
 // One list row of the fixture as a plain tree shows it: the folder path and the columns.

@@ -3,6 +3,8 @@
 #include "app/text_util.h"
 #include "app/texts.h"
 
+#include <QSet>
+
 #include <unordered_map>
 
 namespace kelmarin {
@@ -23,6 +25,14 @@ ExportVpn row_vpn(const TeamRow& row) {
 struct Building {
   TeamPlan plan;
   std::unordered_map<QString, std::size_t> entry_of;  // connection id -> index in entries
+  QSet<QString> warned;                                // system ids already warned about
+};
+
+// The fields of a row that planning reads more than once.
+struct RowKeys {
+  QString consultant;
+  QString sid;
+  ExportVpn vpn;
 };
 
 }  // namespace
@@ -32,25 +42,32 @@ TeamPlans plan_team_packages(const std::vector<TeamRow>& rows,
                              const std::map<QString, ExportVpn>& conn_vpn,
                              const std::map<QString, std::vector<ExportLink>>& conn_links) {
   // Each consultant's own VPN record: that of the first row with any VPN value.
+  std::vector<RowKeys> keys;
+  keys.reserve(rows.size());
   std::unordered_map<QString, ExportVpn> consultant_vpn;
   for (const TeamRow& row : rows) {
-    const ExportVpn v = row_vpn(row);
-    if (v.any_value()) consultant_vpn.try_emplace(team_value(row, QStringLiteral("consultant")), v);
+    RowKeys& k = keys.emplace_back(RowKeys{team_value(row, QStringLiteral("consultant")),
+                                           team_value(row, QStringLiteral("sid")), row_vpn(row)});
+    if (k.vpn.any_value()) consultant_vpn.try_emplace(k.consultant, k.vpn);
   }
 
   std::vector<std::pair<QString, Building>> plans;
   std::unordered_map<QString, std::size_t> plan_of;
-  for (const TeamRow& row : rows) {
-    const QString consultant = team_value(row, QStringLiteral("consultant"));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const TeamRow& row = rows[r];
+    const QString& consultant = keys[r].consultant;
     auto [pos, fresh] = plan_of.try_emplace(consultant, plans.size());
     if (fresh) plans.emplace_back(consultant, Building{});
     Building& b = plans[pos->second].second;
 
-    const QString sid = team_value(row, QStringLiteral("sid"));
+    const QString& sid = keys[r].sid;
     const auto found = folder_conns.find(sid);
     if (found == folder_conns.end() || found->second.empty()) {
-      const QString warning = T(QStringLiteral("team_warn_sid"), {{QStringLiteral("s"), sid}});
-      if (!b.plan.warnings.contains(warning)) b.plan.warnings << warning;
+      // Equal warnings come from equal system ids.
+      if (!b.warned.contains(sid)) {
+        b.warned.insert(sid);
+        b.plan.warnings << T(QStringLiteral("team_warn_sid"), {{QStringLiteral("s"), sid}});
+      }
       continue;
     }
     // Every row of this system goes to the folder's first connection with it.
@@ -63,7 +80,7 @@ TeamPlans plan_team_packages(const std::vector<TeamRow>& rows,
       e.folder = conn.export_folder;
       e.sid = conn.sid;
       e.spec = conn.spec;
-      const ExportVpn own = row_vpn(row);
+      const ExportVpn& own = keys[r].vpn;
       if (own.any_value()) {
         e.vpn = own;
       } else if (const auto cv = consultant_vpn.find(consultant); cv != consultant_vpn.end()) {

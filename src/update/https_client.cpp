@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +32,8 @@ class SystemProxies final : public QNetworkProxyFactory {
  public:
   QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
 };
+
+constexpr qint64 READ_BUFFER_BYTES = qint64(1) << 20;
 
 bool is_https(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
 
@@ -105,15 +108,24 @@ QByteArray http_request(const QString& address, const std::optional<QByteArray>&
       fail(QStringLiteral("the reply is larger than %1 bytes").arg(options.max_bytes));
     else if (ok && declared > 0) data.reserve(declared);  // one allocation, not a doubling series
   });
+  // Straight into the reserved buffer, a piece at a time: no second copy of the body.
+  auto take = [&] {
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0) return true;
+    if (available > options.max_bytes - data.size()) return false;
+    const qsizetype old = data.size();
+    data.resize(old + available);
+    const qint64 got = std::max<qint64>(0, reply->read(data.data() + old, available));
+    data.resize(old + got);
+    if (got > 0 && options.on_bytes) options.on_bytes(data.constData() + old, got);
+    return true;
+  };
   QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
     if (failure) return;
-    const qint64 room = options.max_bytes - data.size();
-    if (reply->bytesAvailable() > room) {
-      fail(QStringLiteral("the reply is larger than %1 bytes").arg(options.max_bytes));
-      return;
-    }
-    data.append(reply->readAll());
+    if (!take()) fail(QStringLiteral("the reply is larger than %1 bytes").arg(options.max_bytes));
   });
+  // Keeps the network thread from piling up the body ahead of us.
+  reply->setReadBufferSize(READ_BUFFER_BYTES);
   QTimer cancel_poll;
   if (options.cancel) {
     QObject::connect(&cancel_poll, &QTimer::timeout, reply, [&] {
@@ -133,11 +145,7 @@ QByteArray http_request(const QString& address, const std::optional<QByteArray>&
       default: throw UpdateError(status_text(reply));
     }
   }
-  if (!failure && reply->bytesAvailable() > 0) {
-    if (reply->bytesAvailable() > options.max_bytes - data.size())
-      throw UpdateError(QStringLiteral("the reply is larger than %1 bytes").arg(options.max_bytes));
-    data.append(reply->readAll());
-  }
+  if (!take()) throw UpdateError(QStringLiteral("the reply is larger than %1 bytes").arg(options.max_bytes));
   return data;
 }
 

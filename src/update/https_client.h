@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace kelmarin {
@@ -25,6 +26,9 @@ struct HttpOptions {
   qint64 max_bytes = MANIFEST_MAX_BYTES;
   // Set from another thread to end the request early; it then fails.
   const std::atomic<bool>* cancel = nullptr;
+  // Sees each piece of the reply body as it arrives, in order (a digest runs alongside the
+  // transfer instead of after it).
+  std::function<void(const char* bytes, qint64 size)> on_bytes;
 };
 
 // "Kelmarin/<version> (<system>)", the same system text as in the usage ping.

@@ -4,14 +4,43 @@
 #include "platform/system.h"
 #include "update/update_errors.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
+
+#include <memory>
+
 namespace kelmarin {
 namespace {
+
+// SHA-256 fed piece by piece while the package arrives. The system library's digest is
+// several times faster than Qt's own, which would otherwise outlast the transfer.
+class Sha256 {
+ public:
+  Sha256() : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) != 1) throw UpdateError(QStringLiteral("sha256"));
+  }
+  void add(const char* bytes, qint64 size) {
+    if (EVP_DigestUpdate(ctx_.get(), bytes, static_cast<size_t>(size)) != 1) ok_ = false;
+  }
+  // 64 lower-case hex digits, or "" when the digest failed (which then matches nothing).
+  QString hex() {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!ok_ || EVP_DigestFinal_ex(ctx_.get(), md, &n) != 1) return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), static_cast<qsizetype>(n)).toHex());
+  }
+
+ private:
+  struct Free {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> ctx_;
+  bool ok_ = true;
+};
 
 // Deeper nesting is no manifest, and reading it must not exhaust the stack.
 constexpr int MANIFEST_MAX_DEPTH = 64;
@@ -130,10 +159,16 @@ QString download_update(const QString& url, const QString& sha256, const HttpOpt
   if (!dir.isValid()) throw UpdateError(dir.errorString());
   dir.setAutoRemove(false);
 
-  const QByteArray bytes = http_request(url, std::nullopt, options);
+  Sha256 digest;
+  HttpOptions fetch = options;
+  fetch.on_bytes = [&digest, &options](const char* bytes, qint64 size) {
+    digest.add(bytes, size);
+    if (options.on_bytes) options.on_bytes(bytes, size);
+  };
+  const QByteArray bytes = http_request(url, std::nullopt, fetch);
   const QString expected = sha256.trimmed().toLower();
-  const QString actual = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-  if (expected.isEmpty() || actual != expected) throw UpdateValueError(ERR_HASH);
+  const QString actual = digest.hex();
+  if (expected.isEmpty() || actual.isEmpty() || actual != expected) throw UpdateValueError(ERR_HASH);
 
   const QString path = dir.filePath(name);
   QFile file(path);

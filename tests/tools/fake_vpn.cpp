@@ -5,7 +5,10 @@
 //   "stdout", "stderr": texts to print;  "exit": exit code
 //   "no_stdin":  do not read standard input (a window program started detached)
 //   "hang":      file to append a heartbeat to every 50 ms, forever (a client that hangs)
+//   "window":    title of a top-level window to show until it is closed (a client's own
+//                window; it lives "window_ms", default 60000)
 #include "platform/system.h"
+#include "stand_in/stand_in_windows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +50,10 @@ int main(int argc, char** argv) {
   std::fwrite(se.constData(), 1, static_cast<size_t>(se.size()), stderr);
   std::fflush(stdout);
   std::fflush(stderr);
+
+  const QString window = todo.value(QStringLiteral("window")).toString();
+  if (!window.isEmpty())
+    stand_in::run_plain_window(window, true, todo.value(QStringLiteral("window_ms")).toInt(60000));
 
   const QString hang = todo.value(QStringLiteral("hang")).toString();
   if (!hang.isEmpty()) {

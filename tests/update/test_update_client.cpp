@@ -278,6 +278,25 @@ TEST_F(UpdateManifestTest, WritesThePackageOnlyWhenItsDigestMatches) {
   EXPECT_EQ(empty, 3);
 }
 
+// A package far larger than the network's read buffer arrives in many pieces; the digest
+// taken along the way and the file must both cover every byte, in order.
+TEST_F(UpdateManifestTest, ALargePackageIsCheckedAndWrittenWhole) {
+  QByteArray package(5 * 1024 * 1024 + 17, Qt::Uninitialized);
+  for (qsizetype i = 0; i < package.size(); ++i) package[i] = static_cast<char>((i * 7919) >> 5);
+  HttpReply undeclared = HttpReply::ok(package);
+  undeclared.declared_length = -1;
+  server.route("/dl/big.exe", HttpReply::ok(package));
+  server.route("/dl/undeclared.exe", undeclared);
+  for (const char* path : {"/dl/big.exe", "/dl/undeclared.exe"}) {
+    const QString file = download_update(server.url(path), sha256_hex(package));
+    EXPECT_TRUE(read_file(file) == package) << path;
+  }
+  QByteArray changed = package;
+  changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 1);
+  server.route("/dl/changed.exe", HttpReply::ok(changed));
+  EXPECT_THROW(download_update(server.url("/dl/changed.exe"), sha256_hex(package)), UpdateValueError);
+}
+
 TEST(UpdatePackageName, TakesTheLastSegmentBeforeTheQuery) {
   const std::pair<const char*, const char*> cases[] = {
       {"https://h/a/Setup.EXE?x", "Setup.EXE"}, {"https://h/a/", "kelmarin_update"},

@@ -267,8 +267,20 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void Dialog::showEvent(QShowEvent* event) {
-  if (!tabs_ordered_) order_tabs();
+  if (!tabs_ordered_) {
+    order_tabs();
+    keep_rows_at_top();
+  }
   QDialog::showEvent(event);
+}
+
+void Dialog::keep_rows_at_top() {
+  // A grid spreads spare height over rows that asked for none; a body whose rows have no
+  // weight keeps them together at the top, the spare height below the last one.
+  if (scroll_area) return;
+  for (int r = 0; r < body_grid->rowCount(); ++r)
+    if (body_grid->rowStretch(r) > 0) return;
+  body_grid->setRowStretch(body_grid->rowCount(), 1);
 }
 
 void Dialog::order_tabs() {

@@ -107,6 +107,7 @@ class Dialog : public QDialog {
   void reject() override;
 
  private:
+  void keep_rows_at_top();
   void order_tabs();
 
   QPointer<QWidget> master_;

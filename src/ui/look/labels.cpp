@@ -76,8 +76,9 @@ int Label::heightForWidth(int width) const {
 QRect Label::text_block() const {
   const int wrap = wrap_ > 0 ? std::min(wrap_, width()) : 0;
   const QSize s = block_size(wrap);
-  // Anchored west: at the left edge, centred vertically.
-  return QRect(0, (height() - s.height()) / 2, std::min(s.width(), width()), s.height());
+  // Anchored west: at the left edge, centred vertically. An odd spare pixel goes above the
+  // text, as line edits place theirs, so a label beside a field shares the field's baseline.
+  return QRect(0, (height() - s.height() + 1) / 2, std::min(s.width(), width()), s.height());
 }
 
 void Label::paintEvent(QPaintEvent*) {

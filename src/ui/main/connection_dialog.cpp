@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace kelmarin {
 
 namespace {
@@ -56,8 +59,13 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   body_grid->setColumnStretch(1, 1);
 
   int r = _row;
-  auto label = [&](const QString& key, int row, int pady = 5) {
-    place(field_label(body, T(key)), row, 0, QMargins(PAD, pady, 16, pady), 1, Qt::AlignLeft | Qt::AlignVCenter);
+  // The server group's labels stand in a frame of their own; their width follows the body's
+  // widest label so that every field of the dialog starts at one edge.
+  int label_width = 150;
+  auto label = [&](const QString& key, int row, int top = 5) {
+    Label* l = field_label(body, T(key));
+    label_width = std::max(label_width, l->sizeHint().width() + 16);
+    place(l, row, 0, QMargins(PAD, top, 16, 5), 1, Qt::AlignLeft | Qt::AlignVCenter);
     return T(key);
   };
   auto field = [&](QWidget* w, int row, int top = 5, int bottom = 5, Qt::Alignment align = {}) {
@@ -113,10 +121,11 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
     frame->setContentsMargins(PAD, 0, PAD, 0);
     return g;
   };
-  auto line = [](QGridLayout* g, QWidget* frame, int row, const QString& key, QLineEdit*& e, const QString& ph,
-                 int width, const QString& value) {
+  std::vector<Label*> group_labels;
+  auto line = [&group_labels](QGridLayout* g, QWidget* frame, int row, const QString& key, QLineEdit*& e,
+                              const QString& ph, int width, const QString& value) {
     Label* l = field_label(frame, T(key));
-    l->setFixedWidth(150);
+    group_labels.push_back(l);
     g->addWidget(l, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
     e = entry(frame, ph, T(key), width);
     _set_entry(e, value);
@@ -141,6 +150,9 @@ ConnectionDialog::ConnectionDialog(BrenvikApp& app, const std::optional<QString>
   e_conn = entry(body, T("ph_connstr"), label(QStringLiteral("lbl_connstr"), r));
   _set_entry(e_conn, text_of(stored, "conn_string"));
   field(e_conn, r++);
+  for (Label* l : group_labels) label_width = std::max(label_width, l->sizeHint().width());
+  for (Label* l : group_labels) l->setFixedWidth(label_width);
+  body_grid->setColumnMinimumWidth(0, PAD + label_width);
 
   preview = new Label(body, QString(), FONT(QStringLiteral("caption"), 0, true),
                       {.text_color = role("muted"), .justify = Qt::AlignLeft, .wraplength = 580});

@@ -92,13 +92,14 @@ void style_list(ConnectionTree* tree, const QString& density) {
   tree->set_look(colors, list_metrics(line, density), row_font);
   set_columns(tree);
 
-  const QFont heading = tk_font(9);
-  tree->header()->setFont(heading);
   tree->header()->setStyleSheet(QStringLiteral("QHeaderView { background: %1; border: none; }"
                                                "QHeaderView::section { background: %1; color: %2; border: none;"
                                                " padding: 8px 8px 6px 8px; }"
                                                "QHeaderView::section:hover { background: %3; }")
                                     .arg(colors.background.name(), colors.secondary.name(), colors.hover.name()));
+  // After the style sheet: set before it on a list not yet shown, the font is lost to the
+  // window's own.
+  tree->header()->setFont(tk_font(9));
 }
 
 }  // namespace kelmarin

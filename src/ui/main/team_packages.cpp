@@ -85,14 +85,19 @@ TeamPlans TeamPackages::plan_team(const QString& folder_label, const std::vector
                       paths.rel_folder(cid, base)};
     folder_conns[item.sid].push_back(std::move(item));
 
-    const Profile profile(store.profile(cid));
+    // Most connections of a large folder have no profile: nothing to copy for them.
+    const Json* stored = store.find_profile(cid);
+    if (!stored || !stored->is_object() || stored->empty()) continue;
+    const Profile profile(*stored);
     const Json& vpn = rec::object(profile.json(), "vpn");
     if (!vpn.empty()) {
       const VpnDetails v(vpn);
       conn_vpn[cid] = {v.client(), v.url(), v.user(), v.group(), v.notes(), cred_get(vpn_key(cid))};
     }
+    const std::vector<Link> saved = profile.links();
+    if (saved.empty()) continue;
     std::vector<ExportLink>& links = conn_links[cid];
-    for (const Link& l : profile.links()) links.push_back({l.type(), l.name(), l.url(), l.user(), {}});
+    for (const Link& l : saved) links.push_back({l.type(), l.name(), l.url(), l.user(), {}});
   }
   return plan_team_packages(rows, folder_conns, conn_vpn, conn_links);
 }

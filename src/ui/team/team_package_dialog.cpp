@@ -13,6 +13,7 @@
 #include "ui/look/tooltip.h"
 #include "ui/look/typography.h"
 #include "ui/team/team_preview.h"
+#include "ui/transfer/passphrase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,29 +37,6 @@ QLineEdit* entry(QWidget* parent, const QString& name) {
   return e;
 }
 
-QLineEdit* passphrase_entry(QWidget* parent, const QString& placeholder) {
-  QLineEdit* e = entry(parent, placeholder);
-  e->setEchoMode(QLineEdit::Password);
-  e->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-  e->setPlaceholderText(placeholder);
-  return e;
-}
-
-// The passphrase when it is at least 6 characters long and repeated exactly; otherwise
-// none after a warning over `win`.
-std::optional<QString> checked_passphrase(QWidget* win, const QLineEdit* first, const QLineEdit* second) {
-  const QString a = first->text();
-  if (a.toUcs4().size() < 6) {
-    show_warning(win, T(QStringLiteral("err_pass_short")));
-    return std::nullopt;
-  }
-  if (a != second->text()) {
-    show_warning(win, T(QStringLiteral("err_pass_mismatch")));
-    return std::nullopt;
-  }
-  return a;
-}
-
 // What the worker reports; the dialog may have gone when a report arrives.
 struct Guard {
   QPointer<TeamPackageDialog> dialog;
@@ -78,9 +56,9 @@ TeamPackageDialog::TeamPackageDialog(QWidget* master, TeamHost& host, const std:
   body_grid->setColumnStretch(1, 1);
   body_grid->setColumnStretch(2, 0);
   const int r = _row;
+  // The label fills its row with the field's own margins, so both centre on one line.
   auto label = [&](const char* key, int row, int top, int bottom) {
-    place(field_label(body, T(QString::fromLatin1(key))), row, 0, QMargins(PAD, top, 16, bottom), 1,
-          Qt::AlignLeft | Qt::AlignVCenter);
+    place(field_label(body, T(QString::fromLatin1(key))), row, 0, QMargins(PAD, top, 16, bottom), 1, Qt::AlignLeft);
   };
 
   label("team_step_folder", r, 18, 5);
@@ -123,6 +101,8 @@ TeamPackageDialog::TeamPackageDialog(QWidget* master, TeamHost& host, const std:
   box->setAccessibleName(T(QStringLiteral("team_preview")));
   box->setFont(FONT(QStringLiteral("caption"), 0, true));
   box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Lines wrap at the box's width, so there is never anything to scroll sideways.
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   box->setReadOnly(true);
   // Read-only, but the text can still be selected and copied with the keyboard too.
@@ -136,17 +116,9 @@ TeamPackageDialog::TeamPackageDialog(QWidget* master, TeamHost& host, const std:
   Label* hint = caption(body, T(QStringLiteral("team_lock_hint")), {.wraplength = 660});
   place(hint, r + 6, 0, QMargins(PAD, 0, PAD, 0), 3);
 
-  auto* pw = new QWidget(body);
-  auto* pl = new QGridLayout(pw);
-  pl->setContentsMargins(0, 0, 0, 0);
-  pl->setHorizontalSpacing(8);
-  pl->setColumnStretch(0, 1);
-  pl->setColumnStretch(1, 1);
-  pw1 = passphrase_entry(pw, T(QStringLiteral("ph_passphrase")));
-  pw2 = passphrase_entry(pw, T(QStringLiteral("ph_passphrase2")));
-  pl->addWidget(pw1, 0, 0);
-  pl->addWidget(pw2, 0, 1);
-  place(pw, r + 7, 0, QMargins(PAD, 6, PAD, 0), 3);
+  const PassphraseFields pw = passphrase_fields(body, body_grid, r + 7);
+  pw1 = pw.first;
+  pw2 = pw.second;
 
   // The space under the passphrase fields shows how far the writing is.
   progress = caption(body, QString());
@@ -222,7 +194,7 @@ void TeamPackageDialog::create() {
       show_error(this, T(QStringLiteral("tip_no_crypto")));
       return;
     }
-    const auto checked = checked_passphrase(this, pw1, pw2);
+    const auto checked = check_passphrase(this, pw1, pw2);
     if (!checked) return;
     passphrase = *checked;
   }

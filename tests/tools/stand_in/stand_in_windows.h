@@ -26,4 +26,7 @@ std::optional<LogonFormAnswer> run_logon_form(const QString& title, int lifetime
 // for that long half a second after it shows, as a frozen program's window does.
 void run_plain_window(const QString& title, bool maximizable, int lifetime_ms, int freeze_ms = 0);
 
+// The process's command line as the system handed it over, before any splitting.
+QString raw_command_line();
+
 }  // namespace kelmarin::stand_in

@@ -129,4 +129,6 @@ void run_plain_window(const QString& title, bool maximizable, int lifetime_ms, i
   run_loop();
 }
 
+QString raw_command_line() { return QString::fromWCharArray(GetCommandLineW()); }
+
 }  // namespace kelmarin::stand_in

@@ -8,6 +8,7 @@
 #include "platform/fake/fake_credentials.h"
 #include "ui/look/kit.h"
 #include "ui/look/labels.h"
+#include "ui/look/theme.h"
 #include "ui/scripted_boxes.h"
 #include "test_support.h"
 
@@ -196,6 +197,31 @@ TEST_F(EditorTest, ThePasswordReadsAsHiddenAndTheTypesAreOneGroup) {
   QTest::keyClick(d.type_buttons[1], Qt::Key_Down);
   EXPECT_EQ(QApplication::focusWidget(), d.type_buttons[3]);
   EXPECT_EQ(d.type(), "file");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, Screenshots) {
+  const QString out = qEnvironmentVariable("KELMARIN_SHOTS");
+  if (out.isEmpty()) GTEST_SKIP() << "KELMARIN_SHOTS not set";
+  const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
+  set_appearance_mode(theme);
+  const QString tag = theme + "-" + QString::number(qRound(master.devicePixelRatioF() * 100));
+  auto shot = [&](const char* name) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    dialog->grab().save(out + "/link-dialog-" + tag + "-" + name + ".png");
+  };
+  make();
+  shot("new-fiori");
+  delete dialog.data();
+  vault->put({"c1|link|k-7@Kelmarin", "c1|link|k-7", "secret"});
+  make(Json{
+      {"id", "k-7"}, {"type", "rdp"}, {"name", "Jump host"}, {"url", "ts01.corp.example:3390"}, {"user", "CORP\\me"}});
+  shot("edit-rdp");
+  choose(3);
+  shot("file");
 }
 
 }  // namespace

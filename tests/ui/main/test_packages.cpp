@@ -3,6 +3,7 @@
 // failure inside the import and a refusing vault show, and a package carried from one data
 // folder into another with clicks and keys in the dialogs.
 #include "shell_fixture.h"
+#include "app/constants.h"
 #include "app/text_util.h"
 #include "data/vault.h"
 #include "platform/fake/fake_credentials.h"
@@ -11,12 +12,17 @@
 #include "ui/main/conn_paths.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/packages.h"
+#include "ui/main/team_packages.h"
+#include "ui/main/ui_queue.h"
+#include "ui/team/team_package_dialog.h"
 #include "ui/transfer/export_dialog.h"
 #include "ui/transfer/import_dialog.h"
 #include "ui/transfer/passphrase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
@@ -25,6 +31,7 @@
 #include <QTreeView>
 
 #include <deque>
+#include <optional>
 
 using namespace kelmarin;
 
@@ -86,6 +93,8 @@ QString landscape_b(const QString& dir) {
   test::write_file(dir + "/b.xml", xml.toUtf8());
   return dir + "/b.xml";
 }
+
+class RecordingStore;
 
 struct PackagesTest : test::ShellTest {
   // The window on `path` with the real list and packages.
@@ -164,6 +173,8 @@ struct PackagesTest : test::ShellTest {
     pickers.answers = {file};
     QTest::keyClick(d->pw.second->isVisible() ? static_cast<QWidget*>(d->pw.second) : d->cb_logins, Qt::Key_Return);
   }
+
+  void carry_package(RecordingStore* real);
 
   platform::fake::ScopedFakeCredentials creds;
   test::ScriptedPickers pickers;
@@ -321,8 +332,49 @@ TEST_F(LockedImport, FailingSaveAndRefusingVaultAreShown) {
   EXPECT_EQ(window->parts().details->temp_pw().value(pw_key(cid, to_qs(login["id"].get<std::string>()))), "nina-pw");
 }
 
+// The system's Credential Manager, noting what is written so that each data folder B
+// starts without the secrets of the one before and the run leaves nothing behind.
+class RecordingStore final : public platform::CredentialStore {
+ public:
+  RecordingStore() : previous_(&platform::credential_store()) { platform::use_credential_store(this); }
+  ~RecordingStore() override {
+    remove_written();
+    platform::use_credential_store(previous_);
+  }
+  bool available() const override { return system().available(); }
+  std::optional<platform::GenericCredential> read(const QString& target) override { return system().read(target); }
+  void write(const platform::GenericCredential& cred) override {
+    system().write(cred);
+    if (!written_.contains(cred.target)) written_ << cred.target;
+  }
+  bool remove(const QString& target) override { return system().remove(target); }
+  void remove_written() {
+    for (const QString& t : std::as_const(written_)) system().remove(t);
+    written_.clear();
+  }
+  static platform::CredentialStore& system() { return platform::system_credential_store(); }
+
+ private:
+  platform::CredentialStore* previous_;
+  QStringList written_;
+};
+
+// Every form of an account that the run may write, gone from the Credential Manager.
+void forget_accounts(const QStringList& accounts) {
+  for (const QString& a : accounts) cred_del(a);
+}
+
+// The secret the Credential Manager itself holds for an account of the program, read by
+// the target it is stored under rather than through the vault.
+std::optional<QString> credential_manager_secret(const QString& account) {
+  const auto c = RecordingStore::system().read(account + QLatin1Char('@') + KEYRING_SERVICE);
+  if (!c || c->user != account) return std::nullopt;
+  return c->secret;
+}
+
 // One package from A into a fresh B per policy, with clicks and keys in both dialogs.
-TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
+// `real`: both data folders keep their passwords in the system's Credential Manager.
+void PackagesTest::carry_package(RecordingStore* real) {
   write_a();
   open_real();
   window->parts().details->temp_pw().insert(pw_key("acme-prd", "l-2"), "ben-typed");
@@ -339,7 +391,9 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
   };
   for (const Expect& want : {Expect{"merge", 1, 2, 0}, Expect{"copy", 3, 0, 0}, Expect{"skip", 1, 0, 2}}) {
     SCOPED_TRACE(want.policy);
-    platform::fake::ScopedFakeCredentials vault_b;
+    std::optional<platform::fake::ScopedFakeCredentials> vault_b;
+    if (real) real->remove_written();
+    else vault_b.emplace();
     path = dir + "/b-" + want.policy + ".json";
     write_data(landscape_b(dir), R"({"c-ownprd00001": {"name": "PRD mine", "sid": "PRD", "folder": "Mine",
         "type": "AS", "host": "h-prd", "instance": "00"}})",
@@ -393,6 +447,11 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
       EXPECT_EQ(prd["links"][0]["id"], "k-b1");  // matched by type and address
       EXPECT_EQ(prd["links"][0]["name"], "Portal");
       EXPECT_EQ(cred_get(link_key("b-prd", "k-b1")), "web-pw");
+      if (real) {
+        EXPECT_EQ(credential_manager_secret(pw_key("b-prd", "l-b1")), "anna-pw");
+        EXPECT_EQ(credential_manager_secret(vpn_key("b-prd")), "vpn-pw");
+        EXPECT_EQ(credential_manager_secret(link_key("b-prd", "k-b1")), "web-pw");
+      }
       EXPECT_EQ(profiles["b-qas"]["logins"][0]["user"], "QUINN");
       EXPECT_FALSE(profiles["b-qas"].contains("vpn"));  // the empty VPN record changes nothing
       EXPECT_FALSE(profiles.contains("c-ownprd00001"));  // the landscape connection wins
@@ -410,6 +469,19 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
     } else if (QString(want.policy) == "copy") {
       EXPECT_EQ(folders, QStringList({"Mine", "From A / ACME", "From A / PRD", "From A / Team"}));
       EXPECT_EQ(profiles["b-prd"]["logins"].size(), 2u);  // untouched
+      // The copy of ACME PRD carries A's passwords under its own new id.
+      QString copy_id;
+      for (auto it = conns.begin(); it != conns.end(); ++it)
+        if (it.value()["name"] == "ACME PRD") copy_id = to_qs(it.key());
+      ASSERT_FALSE(copy_id.isEmpty());
+      const Json& anna = profiles[to_std(copy_id)]["logins"][0];
+      ASSERT_EQ(anna["user"], "ANNA");
+      const QString anna_key = pw_key(copy_id, to_qs(anna["id"].get<std::string>()));
+      EXPECT_EQ(cred_get(anna_key), "anna-pw");
+      EXPECT_EQ(cred_get(vpn_key(copy_id)), "vpn-pw");
+      if (real) {
+        EXPECT_EQ(credential_manager_secret(anna_key), "anna-pw");
+      }
     } else {
       EXPECT_EQ(folders, QStringList({"Mine", "From A / Team"}));
       EXPECT_EQ(profiles["b-prd"]["logins"].size(), 2u);
@@ -417,6 +489,91 @@ TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) {
     window.reset();
   }
   (void)path_a;
+}
+
+TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnother) { carry_package(nullptr); }
+
+// A consultant's package made with the team dialog over A's project folder arrives in a
+// fresh data folder B through the import, with the team's shared passphrase: the logins
+// marked initial, the VPN and Remote Desktop passwords in B's vault.
+TEST_F(PackagesTest, TeamPackageImportsIntoAnotherDataFolder) {
+  write_a();
+  open_real();
+  auto t = std::make_unique<TeamPackages>(*window);
+  TeamPackages* team = t.get();
+  window->parts().team = std::move(t);
+  const QString xlsx = dir + "/team.xlsx";
+  test::write_team_workbook(xlsx, {{"Consultant", "SID", "Client", "User", "Password", "VPN password", "RDP server",
+                                    "RDP user", "RDP password"},
+                                   {"Ayla", "PRD", "100", "ayla", "Init-1", "vpn-team", "jump.acme", "ACME\\ayla",
+                                    "rdp-team"},
+                                   {"Ayla", "QAS", "300", "ayla2"}});
+  team->open_team_wizard(QStringLiteral("Customers / ACME"));
+  auto* d = window->findChild<TeamPackageDialog*>();
+  ASSERT_TRUE(d);
+  pickers.answers = {QDir::toNativeSeparators(xlsx)};
+  QTest::mouseClick(d->btn_browse_xlsx, Qt::LeftButton);
+  QTest::mouseClick(d->pw1, Qt::LeftButton);
+  QTest::keyClicks(d->pw1, "team-pass");
+  QTest::keyClick(d->pw1, Qt::Key_Tab);
+  QTest::keyClicks(d->pw2, "team-pass");
+  boxes.answers = {false};  // leave the folder closed
+  QTest::mouseClick(d->btn_create, Qt::LeftButton);
+  d->wait_for_worker();
+  drain(*window->queue(), [](const QString& e) { ADD_FAILURE() << e.toStdString(); });
+  const QString file = dir + "/Kelmarin/Ayla.kelmarin";
+  ASSERT_TRUE(QFile::exists(file));
+  window.reset();
+
+  platform::fake::ScopedFakeCredentials vault_b;
+  path = dir + "/b.json";
+  write_data(landscape_b(dir), "{}", "{}");
+  open_real();
+  prompt.answers = {"team-pass"};
+  pickers.answers = {file};
+  QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+  ImportDialog* imp = import_dialog();
+  ASSERT_TRUE(imp);
+  ASSERT_EQ(imp->model->rowCount(), 2);
+  QTest::keyClick(imp->list, Qt::Key_Return);
+  EXPECT_EQ(window->status_line().text(), T("st_imported", {{"c", "0"}, {"u", "2"}, {"s", "0"}}));
+
+  const Json disk = on_disk();
+  const Json& prd = disk["profiles"]["b-prd"];
+  ASSERT_EQ(prd["logins"].size(), 1u);
+  EXPECT_EQ(prd["logins"][0]["user"], "AYLA");
+  EXPECT_EQ(prd["logins"][0]["initial_pw"], true);
+  EXPECT_EQ(cred_get(pw_key("b-prd", to_qs(prd["logins"][0]["id"].get<std::string>()))), "Init-1");
+  EXPECT_EQ(cred_get(vpn_key("b-prd")), "vpn-team");
+  // A's own shortcuts of the connection come along without their passwords; the
+  // workbook's Remote Desktop server with its own.
+  QStringList links;
+  QString rdp_id;
+  for (const Json& l : prd["links"]) {
+    links << to_qs(l["type"].get<std::string>()) + " " + to_qs(l["url"].get<std::string>());
+    if (l["url"] == "jump.acme") rdp_id = to_qs(l["id"].get<std::string>());
+  }
+  EXPECT_EQ(links, QStringList({"web https://portal", "rdp jump:3389", "rdp jump.acme"}));
+  EXPECT_EQ(cred_get(link_key("b-prd", rdp_id)), "rdp-team");
+  for (const Json& l : prd["links"]) {
+    if (l["url"] != "jump.acme") {
+      EXPECT_EQ(cred_get(link_key("b-prd", to_qs(l["id"].get<std::string>()))), "");
+    }
+  }
+  const Json& qas = disk["profiles"]["b-qas"];
+  EXPECT_EQ(qas["logins"][0]["user"], "AYLA2");
+  EXPECT_NE(qas["logins"][0]["initial_pw"], true);  // no password came with it
+}
+
+// The same run with the system's Credential Manager on both sides (Windows only).
+TEST_F(PackagesTest, PackageFromOneDataFolderIntoAnotherWithTheCredentialManager) {
+  if (!RecordingStore::system().available()) GTEST_SKIP() << "no Credential Manager on this system";
+  RecordingStore real;
+  // Secrets an interrupted earlier run may have left under the accounts this one checks.
+  forget_accounts({pw_key("acme-prd", "l-1"), pw_key("acme-prd", "l-2"), pw_key("acme-qas", "l-9"),
+                   vpn_key("acme-prd"), link_key("acme-prd", "k-1"), link_key("acme-prd", "k-2"),
+                   pw_key("b-prd", "l-b1"), vpn_key("b-prd"), link_key("b-prd", "k-b1")});
+  carry_package(&real);
 }
 
 }  // namespace

@@ -413,5 +413,17 @@ TEST_F(RebuildTest, StartTourOnAnEmptyListAndASecondStartClosesTheRunningTourFir
   EXPECT_EQ(log, (QStringList{"tour on -/-", "tour closed", "tour on -/-"}));
 }
 
+// On a list not yet shown, a style sheet set after the heading font put the window's font
+// back, so the heading row came up taller at start-up than after a rebuild.
+TEST_F(RebuildTest, TheHeadingRowLooksTheSameAtStartUpAsAfterARebuild) {
+  open_real();
+  const QFont start_font = tree()->header()->font();
+  const int start_height = tree()->header()->sizeHint().height();
+  rebuild();
+  EXPECT_EQ(tree()->header()->font().toString(), start_font.toString());
+  EXPECT_EQ(tree()->header()->sizeHint().height(), start_height);
+  EXPECT_EQ(start_font.pointSize(), 9);
+}
+
 }  // namespace
 }  // namespace kelmarin::test

@@ -10,6 +10,7 @@
 #include "ui/look/labels.h"
 #include "ui/look/tab_strip.h"
 #include "ui/main/login_records.h"
+#include "ui/main/marks.h"
 #include "ui/main/popup_host.h"
 #include "ui/main/shortcuts.h"
 
@@ -245,6 +246,40 @@ TEST_F(ShortcutsTab, AddAndEditOpenTheEditorForTheShownConnection) {
   QTest::mouseClick(items[items.size() - 2], Qt::LeftButton);
   advance_clock_for_testing(10);
   EXPECT_EQ(opened, (QStringList{"s2 new", "s2 k-1"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShortcutsTab, Screenshots) {
+  const QString out = qEnvironmentVariable("KELMARIN_SHOTS");
+  if (out.isEmpty()) GTEST_SKIP() << "KELMARIN_SHOTS not set";
+  const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
+  {
+    ConfigStore s(path);
+    s.set_setting("theme", theme.toStdString());
+    Json& links = s.profiles()["s2"]["links"];
+    links[2] = Json{{"id", "k-3"}, {"type", "rdp"}, {"name", "Jump host"}, {"url", "ts01.corp.example:3390"}};
+    s.profiles()["s1"]["color"] = "red";
+    s.profiles()["s2"]["favorite"] = true;
+    s.set_setting("folder_colors", Json{{std::string("W\x1FN"), "teal"}});
+    s.save();
+  }
+  open_details();
+  const QString tag = theme + "-" + QString::number(qRound(window->devicePixelRatioF() * 100));
+  auto shot = [&](QWidget* w, const char* name) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    w->grab().save(out + "/shortcuts-" + tag + "-" + name + ".png");
+  };
+  show("s2");
+  panel->tabs->set(panel->tab_links_name);
+  shot(window.get(), "rows-star-filled");
+  show("s1");
+  shot(window.get(), "empty-star-outline");
+  window->parts().marks->open_color_menu(Marks::CONN, "s1", window->mapToGlobal(QPoint(400, 200)));
+  advance_clock_for_testing(20);
+  if (PopupMenu* m = window->popups().popup()) shot(m, "color-popup");
 }
 
 }  // namespace

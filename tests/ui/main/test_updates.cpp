@@ -1,54 +1,15 @@
 // The update check wired into the real main window: the bar in the window's row below the
 // status line, and the closing step after a started package or during a hung download.
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_detached_start.h"
-#include "ui/look/info_bar.h"
-#include "ui/main/shell_fixture.h"
-#include "update/update_fixture.h"
+#include "ui/main/window_update_fixture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QThread>
 
 namespace kelmarin::test {
 namespace {
 
-struct WindowUpdateTest : ShellTest {
-  static void SetUpTestSuite() { set_extra_ca_for_testing({test_pki().ca()}); }
-  static void TearDownTestSuite() { set_extra_ca_for_testing({}); }
-
-  void open_with_updates() {
-    BrenvikApp& w = open();
-    w.store().set_setting(QStringLiteral("update_url"), server.url(QStringLiteral("/u")).toStdString());
-    w.parts().updates = std::make_unique<Updates>(w, UpdateSeams{&clock, &starter, QStringLiteral("/sys32"), 2000});
-  }
-  // Turns the window's clock (its queue pump) until `done` holds; the workers run for real.
-  bool pump_until(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > 10000) return false;
-      advance_clock_for_testing(150);
-      QCoreApplication::processEvents();
-      QThread::msleep(2);
-    }
-    return true;
-  }
-  InfoBar* bar() const { return window->parts().updates->service().update_bar(); }
-  PushButton* update_button() const { return window->parts().updates->service().update_button(); }
-
-  TestServer server{&test_pki()};
-  ScopedTempFolder temp{temp_dir() + QStringLiteral("/tmp")};
-  platform::fake::FakeClock clock;
-  platform::fake::RecordingDetachedStarter starter;
-};
-
 TEST_F(WindowUpdateTest, AStartedPackageClosesTheWindowInItsNormalWay) {
-  const QByteArray package = "MZ installer";
-  server.route("/u/Setup.exe", HttpReply::ok(package));
-  server.route("/u/latest.json", HttpReply::ok(R"({"version": "99.1", "url": ")" + server.url("/u/Setup.exe").toUtf8() +
-                                               R"(", "sha256": ")" + sha256_hex(package).toUtf8() + R"("})"));
+  offer_package("Setup.exe", "MZ installer");
   open_with_updates();
   start();  // the second start-up step schedules the automatic check
   ASSERT_TRUE(pump_until([&] { return bar() != nullptr; }));

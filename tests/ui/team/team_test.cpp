@@ -3,22 +3,8 @@
 #include <QByteArray>
 
 #include <stdexcept>
-#include <xlsxwriter.h>
 
 namespace kelmarin::test {
-
-void write_team_workbook(const QString& path, const std::vector<QStringList>& rows) {
-  const QByteArray file = path.toLocal8Bit();
-  lxw_workbook* wb = workbook_new(file.constData());
-  if (!wb) throw std::runtime_error("workbook_new");
-  lxw_worksheet* sheet = workbook_add_worksheet(wb, nullptr);
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (int c = 0; c < rows[r].size(); ++c)
-      if (!rows[r][c].isNull())
-        worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                               rows[r][c].toUtf8().constData(), nullptr);
-  if (workbook_close(wb) != LXW_NO_ERROR) throw std::runtime_error("workbook_close");
-}
 
 std::map<QString, std::vector<TeamConnItem>> acme_conns() {
   auto item = [](const char* id, const char* name, const char* sid, const char* host, const char* folder) {

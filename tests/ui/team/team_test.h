@@ -2,6 +2,7 @@
 // Shared set-up of the team package tests: a team workbook written in the test, and a
 // host that plans over a small project folder and queues the worker's reports.
 #include "transfer/team_plan.h"
+#include "test_support.h"
 #include "ui/team/team_package_dialog.h"
 
 #include <QString>
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace kelmarin::test {
-
-// Writes an XLSX workbook of one sheet: `rows[0]` is the header row; a null text leaves
-// its cell empty.
-void write_team_workbook(const QString& path, const std::vector<QStringList>& rows);
 
 // Customers / ACME: PRD and S4DEV; Customers / ACME / QA: QAS.
 std::map<QString, std::vector<TeamConnItem>> acme_conns();

@@ -5,6 +5,7 @@
 
 #include "app/texts.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/system.h"
 #include "team_test.h"
 #include "test_support.h"
 #include "transfer/package_file.h"
@@ -381,6 +382,8 @@ TEST_F(TeamDialogTest, ClashingNamesKeepEveryConsultantsPackage) {
       {"A_B (2).kelmarin", "U4"}, {"x.kelmarin", "U5"}, {"x (2).kelmarin", "U6"},
   };
   EXPECT_EQ(out.entryList(QDir::Files).size(), 6);
+  // On Windows (and under Wine) the clash is real: the folder finds a file by any case.
+  EXPECT_EQ(QFileInfo::exists(out.filePath("ali.kelmarin")), platform::is_windows());
   for (const auto& [file, user] : expected) {
     const ExportDocument doc = read_export(out.filePath(file));
     ASSERT_EQ(doc.connections.size(), 1u) << file;

@@ -1,12 +1,16 @@
 #include "ui/update/update_service.h"
 
+#include "ui/dialogs/boxes.h"
 #include "ui/look/labels.h"
 #include "ui/look/theme.h"
 #include "ui/update/update_host.h"
 #include "update/update_errors.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -271,11 +275,16 @@ TEST_F(UpdateServiceTest, TheCloseButtonRemovesTheBar) {
 namespace kelmarin::test {
 namespace {
 
-// The bar as users see it, for a look at the pictures (build/.../screenshots).
+// The bar as users see it, idle and during a download, and the box that reports a
+// package that failed its check, for a look at the pictures (build/.../screenshots).
 TEST_F(UpdateServiceTest, ScreenshotsOfTheBar) {
   const QString dir = binary_dir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
-  const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR") : "1";
+  auto shot = [&](QWidget* w, const QString& what, const char* theme, const char* lang) {
+    const QPixmap picture = w->grab();
+    const QString scale = QString::number(picture.devicePixelRatio());  // as the desktop scales it
+    EXPECT_TRUE(picture.save(dir + QStringLiteral("/update_%1_%2_%3_x%4.png").arg(what, theme, lang, scale)));
+  };
   for (const char* theme : {"light", "dark"}) {
     set_appearance_mode(QString::fromLatin1(theme));
     apply_brand_theme();
@@ -284,12 +293,28 @@ TEST_F(UpdateServiceTest, ScreenshotsOfTheBar) {
       for (const bool note : {false, true}) {
         const QByteArray notes = note ? R"({"tr": "Daha hızlı açılış ve yeni paket biçimi.", "en": "Faster start and a new package format.", "de": "Schnellerer Start und ein neues Paketformat."})"
                                       : QByteArray();
-        service.show_update_bar(UpdateManifest::parse(newer("/p.exe", "00", notes).toStdString()));
+        const UpdateManifest latest = UpdateManifest::parse(newer("/none.exe", "00", notes).toStdString());
+        service.show_update_bar(latest);
         host.window()->show();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(service.update_bar()->grab().save(
-            dir + QStringLiteral("/update_bar_%1_%2_%3_x%4.png").arg(theme, lang, note ? "note" : "plain", scale)));
+        shot(service.update_bar(), note ? "bar_note" : "bar_plain", theme, lang);
+        if (!note) continue;
+        // Pressed: both buttons disabled until the download (here a 404) has ended.
+        service.start_update(latest);
+        QCoreApplication::processEvents();
+        shot(service.update_bar(), "bar_downloading", theme, lang);
+        ASSERT_TRUE(wait_for([&] { return !service.downloading(); }));
       }
+      // The system's box, grabbed once it is up and then closed.
+      set_boxes(nullptr);
+      QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        shot(box, "box_hash", theme, lang);
+        box->close();
+      });
+      show_error(host.window(), T(QStringLiteral("err_update_hash")));
+      set_boxes(&boxes);
     }
   }
   set_appearance_mode(QStringLiteral("dark"));

@@ -25,6 +25,7 @@ class FakeUpdateHost final : public UpdateHost {
  public:
   explicit FakeUpdateHost(const QString& path) : store_(path) {
     grid_ = new QGridLayout(&window_);
+    grid_->setRowStretch(1, 1);  // the list's row takes the height, as in the window
     window_.resize(900, 300);
   }
   QWidget* window() override { return &window_; }
