@@ -92,7 +92,8 @@ struct RowCache::Parts {
     // The profile rows' ids per row id of the connection row they hang below.
     std::vector<std::pair<QString, QStringList>> profile_ids;
   };
-  std::vector<Conn> conns;  // by position in the model
+  // By position in the model; only connections with a profile have one.
+  std::vector<std::unique_ptr<Conn>> conns;
 };
 
 RowCache::RowCache() : parts_(std::make_unique<Parts>()) {}
@@ -319,7 +320,9 @@ class Builder {
     static const ConnTexts none;
     const Json* p = profiles_[k];
     if (!p) return none;
-    ConnTexts& t = cache_.conns[k];
+    std::unique_ptr<ConnTexts>& slot = cache_.conns[k];
+    if (!slot) slot = std::make_unique<ConnTexts>();
+    ConnTexts& t = *slot;
     const Json& logins = profile_logins(p);
     const Json* named = logins.size() >= 2 ? StoredText::text_at(*p, "default_login") : nullptr;
     if (!t.made || !reads_same(t, logins, named)) make_conn_texts(t, logins, named);
@@ -403,7 +406,7 @@ class Builder {
     if (at < 0 || n < 2) return;
     out_.rows[static_cast<size_t>(at)].children.reserve(n);
 
-    const QStringList& ids = profile_ids(cache_.conns[k], iid);
+    const QStringList& ids = profile_ids(*cache_.conns[k], iid);
     const QStringList& tag_list = tags(Login, false, false, mark);
     for (size_t i = 0; i < n; ++i) {
       const LoginTexts& l = t.logins[i];
