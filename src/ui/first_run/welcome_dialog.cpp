@@ -111,6 +111,8 @@ void WelcomeDialog::showEvent(QShowEvent* event) {
   if (focused_once_) return;
   focused_once_ = true;
   QWidget* first = need_eula_ ? static_cast<QWidget*>(chk_eula) : static_cast<QWidget*>(btn_tour);
+  // Nobody clicked there: without the keyboard's focus cue the start would show no focus.
+  setAttribute(Qt::WA_KeyboardFocusChange);
   first->setFocus(Qt::OtherFocusReason);
 }
 

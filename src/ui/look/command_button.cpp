@@ -88,7 +88,9 @@ CommandButton::Parts CommandButton::layout_parts() const {
   x += tw + text_pad_right_;
   if (caption_shown()) {
     int cw = QFontMetrics(sec_font_).horizontalAdvance(sec_);
-    if (fill_) cw = std::max(cw, width() - x - 12);
+    // With `fill` the caption takes the width that is left: more than it needs, or less,
+    // when it is drawn cut short with an ellipsis instead of running past the edge.
+    if (fill_) cw = std::max(0, width() - x - 12);
     parts.caption = QRect(x, 2, cw, h - 4);
   }
   return parts;
@@ -99,6 +101,13 @@ QRect CommandButton::text_rect() const { return layout_parts().text; }
 QRect CommandButton::caption_rect() const { return caption_shown() ? layout_parts().caption : QRect(); }
 
 QSize CommandButton::sizeHint() const { return {natural_width(), height() > 0 ? Frame::sizeHint().height() : 32}; }
+
+QSize CommandButton::minimumSizeHint() const {
+  QSize s = sizeHint();
+  // A filling caption gives way to the room its layout has.
+  if (fill_ && caption_shown()) s.rwidth() -= QFontMetrics(sec_font_).horizontalAdvance(sec_);
+  return s;
+}
 
 void CommandButton::paintEvent(QPaintEvent*) {
   QPainter p(this);

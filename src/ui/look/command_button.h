@@ -56,7 +56,7 @@ class CommandButton : public Frame {
   QRect caption_rect() const;
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
 
  signals:
   void clicked();

@@ -198,6 +198,22 @@ TEST_F(CommandButtonTest, ConfigureRoutesFrameOptionsAndFillKeepsPartsLeft) {
   EXPECT_EQ(b->text_rect().left(), b->glyph_rect().right() + 1 + 8);
 }
 
+// A filling caption that does not fit ends at the button's edge, cut short, instead of
+// running past it; the layout may give the button less than the caption's width.
+TEST_F(CommandButtonTest, FillingCaptionGivesWayToANarrowButton) {
+  const QString caption = QStringLiteral("100 · E2EUSER · EN · password saved in the credential store");
+  auto* b = new CommandButton(window.get(), QStringLiteral("chev_right"), QStringLiteral("Logon details"), {},
+                              ButtonKind::Subtle, {}, 32, caption, true);
+  EXPECT_LT(b->minimumSizeHint().width(), b->sizeHint().width());
+  b->resize(b->sizeHint().width() - 80, 32);
+  EXPECT_EQ(b->caption_rect().right() + 1, b->width() - 12);
+  b->resize(b->sizeHint().width() + 40, 32);
+  EXPECT_EQ(b->caption_rect().right() + 1, b->width() - 12);  // extra room goes to the caption
+  auto* plain = new CommandButton(window.get(), QString(), QStringLiteral("Logon"), {}, ButtonKind::Subtle, {}, 32,
+                                  caption);
+  EXPECT_EQ(plain->minimumSizeHint(), plain->sizeHint());  // without `fill` nothing gives way
+}
+
 TEST_F(CommandButtonTest, TooltipOnFaceAndTextButNotOnTheCaption) {
   auto* b = new CommandButton(window.get(), QStringLiteral("add"), QStringLiteral("New"), {}, ButtonKind::Subtle,
                               QStringLiteral("btn_close"), 32, QStringLiteral("summary"));

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QStyleOption>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,11 @@ TEST_F(WelcomeTest, FirstLineCountsLandscapeConnectionsAndTermsWaitForTheTick) {
     EXPECT_FALSE(w->btn_tour->isEnabled());
     EXPECT_FALSE(w->btn_start->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), w->chk_eula);
+    // The style draws the focus cue only where the keyboard moved the focus.
+    QStyleOption focus_look;
+    focus_look.initFrom(w->chk_eula);
+    EXPECT_TRUE(focus_look.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(focus_look.state & QStyle::State_KeyboardFocusChange);
     EXPECT_TRUE(w->chk_eula->accessibleName().contains(T("link_eula")));
     // Ticking and unticking enables and disables both, each time.
     for (bool on : {true, false, true, false}) {
