@@ -8,6 +8,7 @@
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_program_start.h"
 #include "support/startup_fixture.h"
+#include "support/timing.h"
 #include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connect_flow.h"
@@ -25,14 +26,12 @@ using namespace kelmarin;
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 void BM_Connect(benchmark::State& state) {
   static const bench::FixtureDirs fx;
-  qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
-  qputenv("APPDATA", fx.roaming.toUtf8());
-  auto window = std::make_unique<BrenvikApp>();
-  bench::show_through_first_step(*window);
+  bench::use_fixture(fx);
+  auto window = bench::shown_window();
 
   ConfigStore& store = window->store();
   store.set_setting(QStringLiteral("reach_check"), false);

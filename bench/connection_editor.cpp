@@ -4,6 +4,7 @@
 // list and the editor gone; against the floor of reload_landscape and select_conn of the
 // same connection in the same run (what Save must do anyway to show it). Goal: <= 1.2x.
 #include "support/startup_fixture.h"
+#include "support/timing.h"
 #include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_dialog.h"
@@ -16,7 +17,7 @@ using namespace kelmarin;
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 void BM_SaveNewConnection(benchmark::State& state) {
   BrenvikApp w;

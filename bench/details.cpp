@@ -8,6 +8,8 @@
 #include "data/config_store.h"
 #include "data/records.h"
 #include "support/startup_fixture.h"
+#include "support/timing.h"
+#include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/details_panel.h"
@@ -32,11 +34,8 @@ struct Shown {
   DetailsPanel* panel = nullptr;
 
   Shown() {
-    static const bench::FixtureDirs fx;
-    qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
-    qputenv("APPDATA", fx.roaming.toUtf8());
-    window = std::make_unique<BrenvikApp>();
-    bench::show_through_first_step(*window);
+    bench::use_large_user();
+    window = bench::shown_window();
     list = window->parts().list.get();
     panel = window->parts().details.get();
     // Every connection gets three logins (in memory only).
@@ -52,20 +51,10 @@ struct Shown {
   }
 };
 
-std::unique_ptr<Shown>& shown_ptr() {
-  static std::unique_ptr<Shown> s;
-  return s;
-}
-
-Shown& shown() {
-  if (!shown_ptr()) shown_ptr() = std::make_unique<Shown>();
-  return *shown_ptr();
-}
-
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 void BM_SearchKeystroke(benchmark::State& state) {
-  Shown& s = shown();
+  Shown& s = bench::made_once<Shown>();
   double key = 0, hint = 0, details = 0;
   int keys = 0, calls = 0;
   for (auto _ : state) {
@@ -109,12 +98,4 @@ BENCHMARK(BM_SearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  shown_ptr().reset();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_widget_benchmarks<Shown>(argc, argv); }

@@ -8,6 +8,7 @@
 #include "data/config_store.h"
 #include "platform/file_ops.h"
 #include "support/startup_fixture.h"
+#include "support/timing.h"
 #include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_list.h"
@@ -27,7 +28,7 @@ using namespace kelmarin;
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 void send_move(QWidget* vp, const QPoint& pos, Qt::MouseButtons held) {
   QMouseEvent e(QEvent::MouseMove, pos, vp->mapToGlobal(pos), Qt::NoButton, held, {});
@@ -64,10 +65,8 @@ void BM_DragMove(benchmark::State& state) {
     size.own /= 10;
   }
   const bench::FixtureDirs fx(size);
-  qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
-  qputenv("APPDATA", fx.roaming.toUtf8());
-  auto window = std::make_unique<BrenvikApp>();
-  bench::show_through_first_step(*window);
+  bench::use_fixture(fx);
+  auto window = bench::shown_window();
   ConnectionList& list = *window->parts().list;
   ConnectionTree* tree = list.tree();
   QWidget* vp = tree->viewport();

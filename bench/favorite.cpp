@@ -4,6 +4,8 @@
 // Floor, in the same run: the save and the list rebuild alone, with the same repaint.
 // Goal: the press takes at most 1.1 times the floor.
 #include "support/startup_fixture.h"
+#include "support/timing.h"
+#include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/connection_tree.h"
@@ -30,10 +32,8 @@ struct Shown {
     bench::FixtureSize size;
     size.own = 0;
     static const bench::FixtureDirs fx(size);
-    qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
-    qputenv("APPDATA", fx.roaming.toUtf8());
-    window = std::make_unique<BrenvikApp>();
-    bench::show_through_first_step(*window);
+    bench::use_fixture(fx);
+    window = bench::shown_window();
     list = window->parts().list.get();
     // The first folders open, so connection rows are in view (rebuilds keep them open).
     ConnectionTree* tree = list->tree();
@@ -60,16 +60,10 @@ struct Shown {
   }
 };
 
-std::unique_ptr<Shown>& shown() {
-  static std::unique_ptr<Shown> s;
-  if (!s) s = std::make_unique<Shown>();
-  return s;
-}
-
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 void BM_StarPress(benchmark::State& state) {
-  Shown& s = *shown();
+  Shown& s = bench::made_once<Shown>();
   double press = 0, floor = 0;
   int n = 0;
   for (auto _ : state) {
@@ -100,12 +94,4 @@ BENCHMARK(BM_StarPress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  shown().reset();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_widget_benchmarks<Shown>(argc, argv); }

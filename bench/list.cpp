@@ -11,6 +11,8 @@
 #include "app/paths.h"
 #include "data/config_store.h"
 #include "support/startup_fixture.h"
+#include "support/timing.h"
+#include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/profile_logins.h"
@@ -31,13 +33,6 @@ using namespace kelmarin;
 
 namespace {
 
-// The fixture where this process's window looks for it.
-void use_fixture() {
-  static const bench::FixtureDirs fx;
-  qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
-  qputenv("APPDATA", fx.roaming.toUtf8());
-}
-
 struct Shown {
   std::unique_ptr<BrenvikApp> window;
   ConnectionList* list = nullptr;
@@ -47,8 +42,7 @@ struct Shown {
   QTreeView floor_view;
 
   Shown() {
-    window = std::make_unique<BrenvikApp>();
-    bench::show_through_first_step(*window);
+    window = bench::shown_window();
     list = window->parts().list.get();
     tree = list->tree();
     floor_view.setModel(&floor_model);
@@ -59,18 +53,9 @@ struct Shown {
   }
 };
 
-std::unique_ptr<Shown>& shown_ptr() {
-  static std::unique_ptr<Shown> s;
-  return s;
-}
+Shown& shown() { return bench::made_once<Shown>(); }
 
-// Made on first use, gone before the application object.
-Shown& shown() {
-  if (!shown_ptr()) shown_ptr() = std::make_unique<Shown>();
-  return *shown_ptr();
-}
-
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 // The rows of the list put into the plain model, then the same rows opened and one repaint.
 double floor_fill_ms(Shown& s, const ListRows& rows) {
@@ -215,12 +200,6 @@ BENCHMARK(BM_ReloadLandscape)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  use_fixture();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  shown_ptr().reset();
-  return 0;
+  bench::use_large_user();
+  return bench::run_widget_benchmarks<Shown>(argc, argv);
 }

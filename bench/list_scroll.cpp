@@ -77,8 +77,7 @@ struct Program {
   QTreeView* tree = nullptr;
 
   Program() {
-    qputenv("KELMARIN_DATA_DIR", fx.data.toLocal8Bit());
-    qputenv("APPDATA", fx.roaming.toLocal8Bit());
+    bench::use_fixture(fx);
     window = std::make_unique<BrenvikApp>();
     window->resize(1260, 790);
     window->show();

@@ -7,6 +7,7 @@
 // Goal: at most 1.15.
 #include "data/config_store.h"
 #include "support/startup_fixture.h"
+#include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/connection_tree.h"
@@ -34,11 +35,8 @@ struct Shown {
   DetailsPanel* panel = nullptr;
 
   Shown() {
-    static const bench::FixtureDirs fx;
-    qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
-    qputenv("APPDATA", fx.roaming.toUtf8());
-    window = std::make_unique<BrenvikApp>();
-    bench::show_through_first_step(*window);
+    bench::use_large_user();
+    window = bench::shown_window();
     list = window->parts().list.get();
     panel = window->parts().details.get();
     panel->reach().probe = [](const QString&, int) { return false; };
@@ -66,14 +64,8 @@ struct Shown {
   }
 };
 
-std::unique_ptr<Shown>& shown_ptr() {
-  static std::unique_ptr<Shown> s;
-  return s;
-}
-
 void BM_ArrowKeysWithReachChecks(benchmark::State& state) {
-  if (!shown_ptr()) shown_ptr() = std::make_unique<Shown>();
-  Shown& s = *shown_ptr();
+  Shown& s = bench::made_once<Shown>();
   double on = 0, off = 0;
   for (auto _ : state) {
     off += s.walk(false);
@@ -90,12 +82,4 @@ BENCHMARK(BM_ArrowKeysWithReachChecks)->UseManualTime()->Unit(benchmark::kMillis
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  shown_ptr().reset();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_widget_benchmarks<Shown>(argc, argv); }

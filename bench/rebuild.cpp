@@ -5,6 +5,7 @@
 // the same data and the same repaint in the same run (the rebuild only adds tearing down
 // and building widgets). Goal: <= 2x the floor.
 #include "support/startup_fixture.h"
+#include "support/timing.h"
 #include "support/widget_bench_main.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/connection_list.h"
@@ -16,7 +17,7 @@ using namespace kelmarin;
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 void BM_RebuildUi(benchmark::State& state) {
   BrenvikApp w;

@@ -4,6 +4,7 @@
 // The floor is read_team_sheet of the same file alone, in the same run.
 // Counter x_floor = time of the preview / time of the read; goal <= 2.
 #include "support/startup_fixture.h"
+#include "support/widget_bench_main.h"
 #include "transfer/team_workbook.h"
 #include "ui/look/dropdown.h"
 #include "ui/main/brenvik_app.h"
@@ -67,12 +68,10 @@ struct Fixture {
   TeamPackageDialog* dialog = nullptr;
 
   Fixture() {
-    qputenv("KELMARIN_DATA_DIR", dirs.data.toUtf8());
-    qputenv("APPDATA", dirs.roaming.toUtf8());
+    bench::use_fixture(dirs);
     workbook = scratch.filePath("team.xlsx");
     write_workbook(workbook);
-    window = std::make_unique<BrenvikApp>();
-    bench::show_through_first_step(*window);
+    window = bench::shown_window();
     // The top folder above every service.
     const QStringList labels = window->parts().team->team_folder_labels();
     if (labels.isEmpty()) throw std::runtime_error("no folders");
@@ -81,15 +80,7 @@ struct Fixture {
   }
 };
 
-std::unique_ptr<Fixture>& fixture_ptr() {
-  static std::unique_ptr<Fixture> f;
-  return f;
-}
-// Made on first use, gone before the application object.
-Fixture& fixture() {
-  if (!fixture_ptr()) fixture_ptr() = std::make_unique<Fixture>();
-  return *fixture_ptr();
-}
+Fixture& fixture() { return bench::made_once<Fixture>(); }
 
 template <class F>
 double seconds_of(F fn, int reps) {
@@ -125,12 +116,4 @@ BENCHMARK(BM_team_preview_10000_rows_10000_connections)->Unit(benchmark::kMillis
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fixture_ptr().reset();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_widget_benchmarks<Fixture>(argc, argv); }

@@ -7,6 +7,8 @@
 // - opening ImportDialog on the 10,000 entries and its first paint against a bare
 //   QStandardItemModel of the same checkable rows on a shown QListView. Goal: <= 3x.
 #include "support/startup_fixture.h"
+#include "support/timing.h"
+#include "support/widget_bench_main.h"
 #include "transfer/package_file.h"
 #include "ui/main/brenvik_app.h"
 #include "ui/main/conn_paths.h"
@@ -29,26 +31,13 @@ namespace {
 
 const bench::FixtureSize kSize{.services = 8000, .own = 2000};
 
-void use_fixture() {
-  static const bench::FixtureDirs fx(kSize);
-  qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
-  qputenv("APPDATA", fx.roaming.toUtf8());
-}
-
-std::unique_ptr<BrenvikApp>& window_ptr() {
-  static std::unique_ptr<BrenvikApp> w;
-  return w;
-}
-
 BrenvikApp& window() {
-  if (!window_ptr()) {
-    window_ptr() = std::make_unique<BrenvikApp>();
-    bench::show_through_first_step(*window_ptr());
-  }
-  return *window_ptr();
+  std::unique_ptr<BrenvikApp>& w = bench::held<BrenvikApp>();
+  if (!w) w = bench::shown_window();
+  return *w;
 }
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+using bench::ms_since;
 
 QStringList all_ids(BrenvikApp& w) { return conns_under(w.parts().list->model(), {}); }
 
@@ -160,12 +149,7 @@ BENCHMARK(BM_OpenImportDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  use_fixture();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  window_ptr().reset();
-  return 0;
+  static const bench::FixtureDirs fx(kSize);
+  bench::use_fixture(fx);
+  return bench::run_widget_benchmarks<BrenvikApp>(argc, argv);
 }

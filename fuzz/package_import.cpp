@@ -3,9 +3,8 @@
 // landscape system, an own connection and a profile, under the policy the first byte picks.
 // Nothing may crash or count more entries than were chosen.
 #include "data/config_store.h"
+#include "package_input.h"
 #include "platform/fake/fake_credentials.h"
-#include "transfer/package_file.h"
-#include "transfer/package_lock.h"
 #include "ui/transfer/import_merge.h"
 
 #include <QByteArray>
@@ -19,12 +18,6 @@
 using namespace kelmarin;
 
 namespace {
-
-void cheapen(Json& block, const char* key, std::uint64_t cheap) {
-  const auto it = block.find(key);
-  if (it != block.end() && it->is_number_unsigned() && it->get<std::uint64_t>() > cheap) *it = cheap;
-  if (it == block.end()) block[key] = cheap;  // the default costs would be slow here
-}
 
 const Json& seed_profiles() {
   static const Json p = Json::parse(R"({"s1": {"default_login": "l-1", "logins": [
@@ -46,23 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const QString policy = data[0] % 3 == 0 ? POLICY_MERGE : data[0] % 3 == 1 ? POLICY_COPY : POLICY_SKIP;
   const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-  ExportDocument doc;
-  try {
-    doc = parse_export(bytes);
-  } catch (const PackageError&) {
-    return 0;
-  }
-  Json block = doc.secrets;
-  if (block.is_object()) {
-    cheapen(block, "n", 16);
-    cheapen(block, "r", 1);
-    cheapen(block, "p", 1);
-  }
-  try {
-    merge_secrets(doc, unlock_secrets(block, QStringLiteral("pass")));
-  } catch (const LockedError&) {
-  }
-  merge_secrets(doc, doc.secrets);  // any shape of map
+  const std::optional<ExportDocument> read = fuzz::read_unlocked(bytes);
+  if (!read) return 0;
+  const ExportDocument& doc = *read;
 
   store.profiles() = seed_profiles();
   store.connections() = seed_connections();

@@ -1,8 +1,12 @@
 #include "test_support.h"
 
+#include "shots.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -55,6 +59,21 @@ void write_file(const QString& path, const QByteArray& bytes) {
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw std::runtime_error("cannot write " + path.toStdString());
   f.write(bytes);
+}
+
+QImage render_shot(QWidget* w, double scale) {
+  QImage img(w->size() * scale, QImage::Format_ARGB32);
+  img.setDevicePixelRatio(scale);
+  img.fill(Qt::transparent);
+  w->render(&img);
+  return img;
+}
+
+bool save_shots(QWidget* w, const QString& dir, const QString& name) {
+  bool saved = true;
+  for (const int percent : {100, 200})
+    saved = render_shot(w, percent / 100.0).save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(percent)) && saved;
+  return saved;
 }
 
 void write_team_workbook(const QString& path, const std::vector<QStringList>& rows) {

@@ -13,10 +13,14 @@
 
 namespace kelmarin::bench {
 
-void use_large_user() {
-  static const FixtureDirs fx;
+void use_fixture(const FixtureDirs& fx) {
   qputenv("KELMARIN_DATA_DIR", fx.data.toUtf8());
   qputenv("APPDATA", fx.roaming.toUtf8());
+}
+
+void use_large_user() {
+  static const FixtureDirs fx;
+  use_fixture(fx);
 }
 
 void show_through_first_step(BrenvikApp& window) {
@@ -27,6 +31,12 @@ void show_through_first_step(BrenvikApp& window) {
   });
   window.show();
   loop.exec();
+}
+
+std::unique_ptr<BrenvikApp> shown_window() {
+  auto window = std::make_unique<BrenvikApp>();
+  show_through_first_step(*window);
+  return window;
 }
 
 namespace {

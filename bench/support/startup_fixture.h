@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 namespace kelmarin {
@@ -50,12 +51,16 @@ struct FixtureDirs {
 // login), for a floor that shows the same amount of data without the program.
 std::vector<FixtureRow> fixture_rows(const FixtureSize& size = {});
 
-// Points this process at the fixture of the default size (made once, removed at exit):
-// the window opened next finds it as the user's data and landscape.
+// Points this process at `fx`: the window opened next finds it as the user's data and
+// landscape.
+void use_fixture(const FixtureDirs& fx);
+// The same for the fixture of the default size (made once, removed at exit).
 void use_large_user();
 
 // Shows the window at the benchmark size and returns once its first start-up step has run,
 // so the list is filled.
 void show_through_first_step(BrenvikApp& window);
+// A new window on the data this process points at, shown through its first step.
+std::unique_ptr<BrenvikApp> shown_window();
 
 }  // namespace kelmarin::bench

@@ -1,6 +1,7 @@
 #include "app/texts.h"
 
 #include "app/constants.h"
+#include "app/exception_text.h"
 #include "platform/system.h"
 
 #include <QFile>
@@ -142,5 +143,15 @@ QString set_ui_language(const QString& setting) {
 }
 
 QString LANG() { return UI_LANGUAGES.at(g_lang.load()); }
+
+QString exception_text(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return QString::fromUtf8(x.what());
+  } catch (...) {
+  }
+  return T(QStringLiteral("err_unknown"));
+}
 
 }  // namespace kelmarin

@@ -1,5 +1,6 @@
 #include "ui/main/brenvik_app.h"
 
+#include "app/exception_text.h"
 #include "app/constants.h"
 #include "app/paths.h"
 #include "app/texts.h"
@@ -37,16 +38,6 @@ constexpr int STARTUP_MS = 100;
 constexpr int POST_STARTUP_MS = 200;
 constexpr int QUEUE_MS = 150;
 constexpr int TOUR_START_MS = 400;
-
-QString exception_text(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return QString::fromUtf8(x.what());
-  } catch (...) {
-  }
-  return T(QStringLiteral("err_unknown"));
-}
 
 QString save_failure(const QString& reason) {
   return T(QStringLiteral("st_save_fail"), {{QStringLiteral("e"), reason}});

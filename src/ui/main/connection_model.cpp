@@ -94,15 +94,20 @@ ConnectionEntry own_connection_entry(const QString& id, const Json& record) {
   return e;
 }
 
-ServerSpec entry_spec(const ConnectionEntry& entry, const Json& connections) {
+ServerSpec entry_spec_of_record(const ConnectionEntry& entry, const Json* own_record) {
   const bool custom = entry.source == QLatin1String("custom");
   QHash<QString, QString> record;
-  if (custom) {
-    const Json& own = rec::object(connections, to_std(entry.id));
+  if (custom && own_record)
     for (const QString& key : SPEC_KEYS)
-      if (const Json* v = rec::find(own, to_std(key)); v && v->is_string()) record.insert(key, rec::as_text(*v));
-  }
+      if (const Json* v = rec::find(*own_record, to_std(key)); v && v->is_string())
+        record.insert(key, rec::as_text(*v));
   return conn_spec(custom, &entry.spec, record);
+}
+
+ServerSpec entry_spec(const ConnectionEntry& entry, const Json& connections) {
+  // Landscape entries have no record to look up.
+  const bool custom = entry.source == QLatin1String("custom");
+  return entry_spec_of_record(entry, custom ? &rec::object(connections, to_std(entry.id)) : nullptr);
 }
 
 ConnectionModel build_connection_model(const LandscapeRead* landscape, const Json& connections) {

@@ -98,6 +98,8 @@ ConnectionEntry own_connection_entry(const QString& id, const Json& record);
 // The server definition of a connection, fresh: an own connection's from its record in the
 // data file's `connections` section, a landscape connection's from the landscape.
 ServerSpec entry_spec(const ConnectionEntry& entry, const Json& connections);
+// The same with an own connection's record looked up already (nullptr: none).
+ServerSpec entry_spec_of_record(const ConnectionEntry& entry, const Json* own_record);
 
 // Merges the landscape (none when it was not read) and the `connections` section of the data
 // file. Records that are not objects are skipped; they stay in the file untouched.

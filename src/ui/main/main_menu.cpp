@@ -1,5 +1,6 @@
 #include "ui/main/main_menu.h"
 
+#include "app/exception_text.h"
 #include "app/texts.h"
 #include "data/config_store.h"
 #include "data/records.h"
@@ -28,10 +29,8 @@ std::function<void()> guarded(WindowServices& services, std::function<void()> ru
   return [&services, run = std::move(run)] {
     try {
       run();
-    } catch (const std::exception& e) {
-      services.set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), QString::fromUtf8(e.what())}}), true);
     } catch (...) {
-      services.set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), T(QStringLiteral("err_unknown"))}}),
+      services.set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), exception_text(std::current_exception())}}),
                           true);
     }
   };

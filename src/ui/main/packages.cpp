@@ -1,5 +1,6 @@
 #include "ui/main/packages.h"
 
+#include "app/exception_text.h"
 #include "app/constants.h"
 #include "app/text_util.h"
 #include "app/texts.h"
@@ -39,21 +40,14 @@ QHash<QString, const Json*> own_records(const Json& connections) {
 }
 
 ServerSpec spec_of(const ConnectionEntry& c, const QHash<QString, const Json*>& own) {
-  QHash<QString, QString> record;
-  if (c.is_custom()) {
-    const Json* r = own.value(c.id, nullptr);
-    for (const QString& key : SPEC_KEYS)
-      if (const Json* v = r ? rec::find(*r, to_std(key)) : nullptr; v && v->is_string())
-        record.insert(key, rec::as_text(*v));
-  }
-  return conn_spec(c.is_custom(), &c.spec, record);
+  return entry_spec_of_record(c, own.value(c.id, nullptr));
 }
+
+}  // namespace
 
 ExportSpec export_spec(const ServerSpec& s) {
   return {s.type, s.host, s.instance, s.port, s.group, s.router, s.conn_string};
 }
-
-}  // namespace
 
 // ---- Export ----
 
@@ -186,7 +180,7 @@ void Packages::import_file(const std::optional<QString>& path) {
     open_import_dialog(std::move(doc), QFileInfo(*file).fileName(), unlocked);
   } catch (...) {
     if (win)
-      show_error(win, T(QStringLiteral("err_import_read"), {{QStringLiteral("e"), failure_text(std::current_exception())}}));
+      show_error(win, T(QStringLiteral("err_import_read"), {{QStringLiteral("e"), exception_text(std::current_exception())}}));
   }
 }
 
@@ -231,7 +225,7 @@ void Packages::finish_import(const ExportDocument& doc, const std::vector<int>& 
   try {
     r = apply_import(doc, chosen, parent, policy);
   } catch (...) {
-    services_.set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), failure_text(std::current_exception())}}),
+    services_.set_status(T(QStringLiteral("st_error"), {{QStringLiteral("e"), exception_text(std::current_exception())}}),
                          true);
     return;
   }

@@ -16,6 +16,9 @@
 
 namespace kelmarin {
 
+// A connection's server definition as packages carry it.
+ExportSpec export_spec(const ServerSpec& s);
+
 class Packages : public ShellPart {
  public:
   using ShellPart::ShellPart;

@@ -14,6 +14,7 @@
 #include "ui/dialogs/window_focus.h"
 #include "ui/main/conn_paths.h"
 #include "ui/main/connection_list.h"
+#include "ui/main/packages.h"
 #include "ui/main/program_paths.h"
 #include "ui/main/shell_parts.h"
 #include "ui/main/window_services.h"
@@ -21,14 +22,6 @@
 #include <QFileInfo>
 
 namespace kelmarin {
-
-namespace {
-
-ExportSpec export_spec(const ServerSpec& s) {
-  return {s.type, s.host, s.instance, s.port, s.group, s.router, s.conn_string};
-}
-
-}  // namespace
 
 void TeamPackages::open_team_wizard(const std::optional<QString>& folder_label) {
   QWidget* win = services_.main_window();
@@ -75,13 +68,7 @@ TeamPlans TeamPackages::plan_team(const QString& folder_label, const std::vector
   for (const QString& cid : conns_under(model, base)) {
     const ConnectionEntry* c = model.find(cid);
     if (!c) continue;
-    QHash<QString, QString> record;
-    if (c->is_custom()) {
-      const Json& own = rec::object(store.connections(), to_std(cid));
-      for (const QString& key : SPEC_KEYS)
-        if (const Json* v = rec::find(own, to_std(key)); v && v->is_string()) record.insert(key, rec::as_text(*v));
-    }
-    TeamConnItem item{cid, c->name, c->sid.toUpper(), export_spec(conn_spec(c->is_custom(), &c->spec, record)),
+    TeamConnItem item{cid, c->name, c->sid.toUpper(), export_spec(entry_spec(*c, store.connections())),
                       paths.rel_folder(cid, base)};
     folder_conns[item.sid].push_back(std::move(item));
 

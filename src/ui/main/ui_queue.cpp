@@ -1,5 +1,6 @@
 #include "ui/main/ui_queue.h"
 
+#include "app/exception_text.h"
 #include "app/texts.h"
 
 #include <exception>
@@ -30,10 +31,8 @@ int drain(UiQueue& queue, const std::function<void(const QString&)>& on_error) {
     ++ran;
     try {
       if (*call) (*call)();
-    } catch (const std::exception& e) {
-      on_error(QString::fromUtf8(e.what()));
     } catch (...) {
-      on_error(T(QStringLiteral("err_unknown")));
+      on_error(exception_text(std::current_exception()));
     }
   }
   return ran;

@@ -1,5 +1,6 @@
 #include "ui/transfer/export_dialog.h"
 
+#include "app/exception_text.h"
 #include "app/constants.h"
 #include "app/text_util.h"
 #include "app/texts.h"
@@ -126,7 +127,7 @@ void ExportDialog::do_export() {
     if (request_.report)
       request_.report(exported_status(static_cast<int>(entries.size()), QFileInfo(*path).fileName(), snc));
   } catch (...) {
-    show_error(this, T(QStringLiteral("err_export"), {{QStringLiteral("e"), failure_text(std::current_exception())}}));
+    show_error(this, T(QStringLiteral("err_export"), {{QStringLiteral("e"), exception_text(std::current_exception())}}));
     return;
   }
   destroy_window();

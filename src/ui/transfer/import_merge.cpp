@@ -1,5 +1,6 @@
 #include "ui/transfer/import_merge.h"
 
+#include "app/exception_text.h"
 #include "app/constants.h"
 #include "app/text_util.h"
 #include "app/texts.h"
@@ -118,7 +119,7 @@ class Merge {
       cred_set(account, secret);
       return true;
     } catch (...) {
-      if (result.vault_error.isEmpty()) result.vault_error = failure_text(std::current_exception());
+      if (result.vault_error.isEmpty()) result.vault_error = exception_text(std::current_exception());
     }
     return false;
   }
@@ -238,16 +239,6 @@ std::optional<QString> IdentityIndex::find(const SystemIdentity& identity) const
   const auto it = by_key_.constFind(identity_key(identity));
   if (it == by_key_.constEnd()) return std::nullopt;
   return *it;
-}
-
-QString failure_text(const std::exception_ptr& e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return QString::fromUtf8(ex.what());
-  } catch (...) {
-    return QStringLiteral("?");
-  }
 }
 
 SystemIdentity entry_identity(const ExportEntry& entry) {

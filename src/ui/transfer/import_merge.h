@@ -28,9 +28,6 @@ class IdentityIndex {
   QHash<QString, QString> by_key_;
 };
 
-// The text of a caught failure, for the messages that quote it.
-QString failure_text(const std::exception_ptr& e);
-
 // The identity of a package entry: its system id and server.
 SystemIdentity entry_identity(const ExportEntry& entry);
 

@@ -1,6 +1,7 @@
 // Renders a question with three answers and a menu with every kind of entry, light and
 // dark, at 100 % and 200 %, into build/<preset>/gallery/ for a person to look at.
 #include "dialog_test.h"
+#include "shots.h"
 #include "test_support.h"
 #include "ui/dialogs/choice_dialog.h"
 #include "ui/dialogs/popup_menu.h"
@@ -12,14 +13,6 @@
 namespace kelmarin {
 namespace {
 
-QImage shot(QWidget* w, double scale) {
-  QImage img(w->size() * scale, QImage::Format_ARGB32);
-  img.setDevicePixelRatio(scale);
-  img.fill(Qt::transparent);
-  w->render(&img);
-  return img;
-}
-
 // The dialog's client area and the menu side by side on a neutral ground.
 QImage sheet(QWidget* dialog, QWidget* menu, double scale, bool dark) {
   const int gap = 24;
@@ -28,8 +21,8 @@ QImage sheet(QWidget* dialog, QWidget* menu, double scale, bool dark) {
   img.setDevicePixelRatio(scale);
   img.fill(dark ? QColor("#202020") : QColor("#e8e8e8"));
   QPainter p(&img);
-  p.drawImage(QPoint(gap, gap), shot(dialog, scale));
-  p.drawImage(QPoint(2 * gap + dialog->width(), gap), shot(menu, scale));
+  p.drawImage(QPoint(gap, gap), test::render_shot(dialog, scale));
+  p.drawImage(QPoint(2 * gap + dialog->width(), gap), test::render_shot(menu, scale));
   return img;
 }
 

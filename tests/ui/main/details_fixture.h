@@ -49,9 +49,7 @@ inline QString details_landscape(const QString& dir) {
 </Services>
 </Landscape>
 )";
-  const QString path = dir + "/SAPUILandscape.xml";
-  write_file(path, xml.toUtf8());
-  return path;
+  return write_landscape(dir, xml);
 }
 
 struct DetailsTest : ShellTest {
@@ -78,8 +76,7 @@ struct DetailsTest : ShellTest {
   void open_details() {
     open();
     ShellParts& p = window->parts();
-    p.list = std::make_unique<ConnectionList>(*window);
-    list = nullptr;
+    use_real_list();
     std::unique_ptr<DetailsPanel> d;
     if (record_favourites) d = std::make_unique<FavouriteLog>(*window, log);
     else d = std::make_unique<DetailsPanel>(*window);

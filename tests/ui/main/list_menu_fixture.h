@@ -123,9 +123,7 @@ struct ListWindowTest : ShellTest {
     }
     open();
     ShellParts& p = window->parts();
-    auto l = std::make_unique<ConnectionList>(*window);
-    real = l.get();
-    p.list = std::move(l);
+    real = use_real_list();
     p.details = std::make_unique<NotingDetails>(*window, log);
     p.connect = std::make_unique<NotingConnect>(*window, log);
     p.own_connections = std::make_unique<NotingOwn>(*window, log);

@@ -95,6 +95,13 @@ KELMARIN_RECORDER(
     void schedule_update_check(bool force) override { log_ << (force ? "update check now" : "update check"); })
 #undef KELMARIN_RECORDER
 
+// `xml` as the landscape file in `dir`; its path.
+inline QString write_landscape(const QString& dir, const QString& xml) {
+  const QString path = dir + "/SAPUILandscape.xml";
+  write_file(path, xml.toUtf8());
+  return path;
+}
+
 struct ShellTest : ::testing::Test {
   void SetUp() override {
     set_manual_clock_for_testing(true);
@@ -126,6 +133,14 @@ struct ShellTest : ::testing::Test {
     p.updates = std::make_unique<RecordingUpdates>(*window, log);
     window->set_quit_for_testing([this] { log << "quit"; });
     return *window;
+  }
+  // The real list in place of the recorder, after open().
+  ConnectionList* use_real_list() {
+    auto l = std::make_unique<ConnectionList>(*window);
+    ConnectionList* real = l.get();
+    window->parts().list = std::move(l);
+    list = nullptr;
+    return real;
   }
   // Both start-up steps.
   void start() { advance_clock_for_testing(100 + 200); }

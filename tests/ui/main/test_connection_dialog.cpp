@@ -28,10 +28,7 @@ struct EditorTest : ShellTest {
       s.save();
     }
     open();
-    auto l = std::make_unique<ConnectionList>(*window);
-    real = l.get();
-    window->parts().list = std::move(l);
-    list = nullptr;
+    real = use_real_list();
     window->show();
     start();
   }

@@ -65,9 +65,7 @@ QString write_landscape(const QString& dir, int fillers = 0) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape>\n<Workspaces>\n"
       "<Workspace uuid=\"w\" name=\"W\">\n<Node uuid=\"n\" name=\"N\">\n" +
       items + "</Node>\n</Workspace>\n</Workspaces>\n<Services>\n" + services + "</Services>\n</Landscape>\n";
-  const QString path = dir + "/SAPUILandscape.xml";
-  test::write_file(path, xml.toUtf8());
-  return path;
+  return test::write_landscape(dir, xml);
 }
 
 struct ListTest : test::ShellTest {
@@ -95,10 +93,7 @@ struct ListTest : test::ShellTest {
     open();
     ShellParts& p = window->parts();
     p.details = std::make_unique<DetailsLog>(*window, shown);
-    auto l = std::make_unique<ConnectionList>(*window);
-    real = l.get();
-    p.list = std::move(l);
-    list = nullptr;
+    real = use_real_list();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }

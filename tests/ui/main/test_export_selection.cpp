@@ -31,9 +31,7 @@ QString write_tree(const QString& dir) {
 </Services>
 </Landscape>
 )";
-  const QString path = dir + "/SAPUILandscape.xml";
-  test::write_file(path, xml.toUtf8());
-  return path;
+  return test::write_landscape(dir, xml);
 }
 
 struct SelectionTest : test::ShellTest {
@@ -47,10 +45,7 @@ struct SelectionTest : test::ShellTest {
       s.save();
     }
     open();
-    auto l = std::make_unique<ConnectionList>(*window);
-    real = l.get();
-    window->parts().list = std::move(l);
-    list = nullptr;
+    real = use_real_list();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     start();

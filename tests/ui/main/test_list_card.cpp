@@ -53,9 +53,7 @@ struct CardTest : test::ShellTest {
       s.save();
     }
     open();
-    auto l = std::make_unique<ConnectionList>(*window);
-    real = l.get();
-    window->parts().list = std::move(l);
+    real = use_real_list();
     window->resize(1100, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

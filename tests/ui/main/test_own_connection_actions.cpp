@@ -60,7 +60,7 @@ TEST_F(OwnActions, TheNewConnectionIsPresetToTheShownConnectionsFirstRealFolder)
 <Service type="SAPGUI" uuid="s3" name="Q" systemid="QAS" server="h:3200"/>
 <Service type="SAPGUI" uuid="s4" name="Loose" systemid="LOO" server="h:3200"/>
 </Services></Landscape>)";
-  write_file(dir + "/SAPUILandscape.xml", xml.toUtf8());
+  write_landscape(dir, xml);
   open_details();
   EXPECT_EQ(preset_of(""), T("default_custom_folder"));
   EXPECT_EQ(preset_of("s1"), "Customers / Company X");     // nested, in full

@@ -100,10 +100,7 @@ struct PackagesTest : test::ShellTest {
   // The window on `path` with the real list and packages.
   void open_real() {
     open();
-    auto l = std::make_unique<ConnectionList>(*window);
-    real_list = l.get();
-    window->parts().list = std::move(l);
-    list = nullptr;
+    real_list = use_real_list();
     auto p = std::make_unique<Packages>(*window);
     packages = p.get();
     window->parts().packages = std::move(p);

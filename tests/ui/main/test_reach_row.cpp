@@ -3,6 +3,7 @@
 // result ages on a virtual clock, the quick button's two forms, and a probe that ends
 // after its window is gone.
 #include "details_fixture.h"
+#include "shots.h"
 
 #include "net/reach.h"
 #include "platform/fake/fake_clock.h"
@@ -326,14 +327,7 @@ TEST_F(Reach, Gallery) {
   QDir().mkpath(dir);
   const auto shot = [&](const QString& name) {
     QCoreApplication::processEvents();
-    QWidget* w = window->panel;
-    for (const double scale : {1.0, 2.0}) {
-      QImage img(w->size() * scale, QImage::Format_ARGB32);
-      img.setDevicePixelRatio(scale);
-      img.fill(Qt::transparent);
-      w->render(&img);
-      img.save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(int(scale * 100)));
-    }
+    save_shots(window->panel, dir, name);
   };
   for (const char* mode : {"light", "dark"}) {
     set_appearance_mode(mode);

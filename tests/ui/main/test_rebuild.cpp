@@ -47,9 +47,7 @@ QString rebuild_landscape(const QString& dir) {
 </Services>
 </Landscape>
 )";
-  const QString path = dir + "/SAPUILandscape.xml";
-  write_file(path, xml.toUtf8());
-  return path;
+  return write_landscape(dir, xml);
 }
 
 class HookLog : public ShellPart {

@@ -20,10 +20,7 @@ struct TeamTest : test::ShellTest {
     ShellTest::SetUp();
     open();
     ShellParts& p = window->parts();
-    auto l = std::make_unique<ConnectionList>(*window);
-    real = l.get();
-    p.list = std::move(l);
-    list = nullptr;
+    real = use_real_list();
     auto t = std::make_unique<TeamPackages>(*window);
     team = t.get();
     p.team = std::move(t);

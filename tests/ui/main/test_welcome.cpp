@@ -1,5 +1,6 @@
 // The welcome on a real main window and a first-run data folder: what it shows, what each
 // way out stores, and what the start-up does after it.
+#include "shots.h"
 #include "app/constants.h"
 #include "app/texts.h"
 #include "data/config_store.h"
@@ -261,11 +262,7 @@ TEST_F(WelcomeTest, Gallery) {
   QDir().mkpath(out);
   auto shot = [&](QWidget* w, const QString& name, double scale) {
     QCoreApplication::processEvents();
-    QImage img(w->size() * scale, QImage::Format_ARGB32);
-    img.setDevicePixelRatio(scale);
-    img.fill(Qt::transparent);
-    w->render(&img);
-    img.save(QStringLiteral("%1/%2_%3.png").arg(out, name).arg(int(scale * 100)));
+    render_shot(w, scale).save(QStringLiteral("%1/%2_%3.png").arg(out, name).arg(int(scale * 100)));
   };
   for (const char* mode : {"dark", "light"})
     for (const char* lang : {"en", "tr", "de"})

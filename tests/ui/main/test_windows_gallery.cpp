@@ -1,5 +1,6 @@
 // Renders the settings, connection editor, help, About and shortcut windows, light and
 // dark, at 100 % and 200 %, into build/<preset>/gallery/ for a person to look at.
+#include "shots.h"
 #include "shell_fixture.h"
 
 #include "ui/look/scroll_area.h"
@@ -23,13 +24,7 @@ void save_shot(QWidget* w, const QString& name) {
   const QString dir = binary_dir() + "/gallery";
   QDir().mkpath(dir);
   QCoreApplication::processEvents();  // pending layout of a text that just changed
-  for (const double scale : {1.0, 2.0}) {
-    QImage img(w->size() * scale, QImage::Format_ARGB32);
-    img.setDevicePixelRatio(scale);
-    img.fill(Qt::transparent);
-    w->render(&img);
-    img.save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(int(scale * 100)));
-  }
+  save_shots(w, dir, name);
 }
 
 struct WindowsGallery : ShellTest {};

@@ -1,6 +1,7 @@
 // Renders the team package dialog with a preview, light and dark, at 100 % and 200 %, into
 // build/<preset>/gallery/ for a person to look at.
 #include "team_test.h"
+#include "shots.h"
 #include "test_support.h"
 #include "ui/dialogs/dialog_test.h"
 #include "ui/scripted_boxes.h"
@@ -32,13 +33,7 @@ TEST_F(TeamGalleryTest, DialogWithAPreview) {
     advance(300);
     pickers.answers.push_back(QDir::toNativeSeparators(xlsx));
     d->browse_xlsx();
-    for (double scale : {1.0, 2.0}) {
-      QImage img(d->size() * scale, QImage::Format_ARGB32);
-      img.setDevicePixelRatio(scale);
-      img.fill(Qt::transparent);
-      d->render(&img);
-      EXPECT_TRUE(img.save(QStringLiteral("%1/team_dialog_%2_%3.png").arg(dir, dark ? "dark" : "light").arg(int(scale * 100))));
-    }
+    EXPECT_TRUE(test::save_shots(d, dir, QStringLiteral("team_dialog_%1").arg(dark ? "dark" : "light")));
     delete d;
   }
   set_appearance_mode("light");

@@ -3,6 +3,7 @@
 // person to look at.
 #include "ui/dialogs/dialog_test.h"
 #include "data/records.h"
+#include "shots.h"
 #include "test_support.h"
 #include "ui/transfer/export_dialog.h"
 #include "ui/transfer/import_dialog.h"
@@ -16,15 +17,7 @@
 namespace kelmarin {
 namespace {
 
-void save(QWidget* w, const QString& name) {
-  for (double scale : {1.0, 2.0}) {
-    QImage img(w->size() * scale, QImage::Format_ARGB32);
-    img.setDevicePixelRatio(scale);
-    img.fill(Qt::transparent);
-    w->render(&img);
-    img.save(test::binary_dir() + "/gallery/" + name + (scale > 1 ? "_200.png" : "_100.png"));
-  }
-}
+void save(QWidget* w, const QString& name) { test::save_shots(w, test::binary_dir() + "/gallery", name); }
 
 struct TransferGallery : test::DialogTest {};
 

@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/dialog_test.h"
 #include "ui/look/labels.h"
+#include "shots.h"
 #include "test_support.h"
 #include "ui/look/tooltip.h"
 
@@ -278,14 +279,7 @@ TEST_F(VpnHelperTest, Gallery) {
                         "secret", TARGET, true,
                         "Could not connect the VPN automatically (login failed). Continue in the client window.");
     advance(300);
-    for (int scale : {1, 2}) {
-      QImage img(h->size() * scale, QImage::Format_ARGB32);
-      img.setDevicePixelRatio(scale);
-      img.fill(Qt::transparent);
-      h->render(&img);
-      const QString path = QString("%1/vpn_helper_%2_%3.png").arg(dir, dark ? "dark" : "light").arg(scale * 100);
-      ASSERT_TRUE(img.save(path)) << path.toStdString();
-    }
+    ASSERT_TRUE(test::save_shots(h, dir, QString("vpn_helper_%1").arg(dark ? "dark" : "light"))) << dir.toStdString();
     h->destroy();
     flush_deletes();
   }
