@@ -2,7 +2,8 @@
 // connections), shown offscreen at 1260 x 790:
 // - drag_move: one movement of an active drag (target, ghost, highlight, drop line and the
 //   repaint it causes) against the floor of a plain mouse move delivered to the same view,
-//   in the same run, at the full size. Goal: <= 3x the floor.
+//   in the same run, at the full size and at a tenth of it (flat in the list's size).
+//   Goal: <= 3x the floor.
 // - move_in_big_folder: a drop that reorders a folder of 2,000 own connections, with the
 //   save and the list rebuild it ends with reported apart.
 #include "data/config_store.h"
@@ -41,15 +42,33 @@ void send_button(QWidget* vp, QEvent::Type type, const QPoint& pos) {
   QApplication::sendEvent(vp, &e);
 }
 
-// Opens the folders above the first connection row and puts that row in the middle.
+// The two timed steps, each a function of its own so that a profiler can single it out.
+double timed_move(QWidget* vp, const QPoint& pos, Qt::MouseButtons held) {
+  QElapsedTimer t;
+  t.start();
+  send_move(vp, pos, held);
+  QApplication::processEvents();
+  return ms_since(t);
+}
+[[gnu::noinline]] double timed_plain_move(QWidget* vp, const QPoint& pos) { return timed_move(vp, pos, Qt::NoButton); }
+[[gnu::noinline]] double timed_drag_move(QWidget* vp, const QPoint& pos) { return timed_move(vp, pos, Qt::LeftButton); }
+
+// Opens the folders above a connection with two sibling connections on either side and
+// puts it in the middle, so that the rows two above and two below are drop targets.
 QModelIndex centre_a_connection(ConnectionList& list) {
   ConnectionTree* tree = list.tree();
   const ListRows& rows = list.rows();
-  for (size_t i = 0; i < rows.rows.size(); ++i) {
-    if (rows.rows[i].kind != RowKind::Connection) continue;
-    for (int p = rows.rows[i].parent; p >= 0; p = rows.rows[static_cast<size_t>(p)].parent)
+  for (const ListRow& folder : rows.rows) {
+    if (folder.kind != RowKind::Folder || folder.children.size() < 5) continue;
+    bool all_connections = true;
+    for (size_t k = 0; k < 5; ++k)
+      all_connections = all_connections && rows.rows[static_cast<size_t>(folder.children[k])].kind == RowKind::Connection &&
+                        rows.rows[static_cast<size_t>(folder.children[k])].children.empty();
+    if (!all_connections) continue;
+    const int i = folder.children[2];
+    for (int p = rows.rows[static_cast<size_t>(i)].parent; p >= 0; p = rows.rows[static_cast<size_t>(p)].parent)
       tree->expand(list.tree_model().index_of(p));
-    const QModelIndex at = list.tree_model().index_of(static_cast<int>(i));
+    const QModelIndex at = list.tree_model().index_of(i);
     tree->scrollTo(at, QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
     return at;
@@ -65,8 +84,8 @@ void BM_DragMove(benchmark::State& state) {
     size.own /= 10;
   }
   const bench::FixtureDirs fx(size);
-  bench::use_fixture(fx);
-  auto window = bench::shown_window();
+  auto window = bench::open_window_on(fx);
+  bench::show_through_first_step(*window);
   ConnectionList& list = *window->parts().list;
   ConnectionTree* tree = list.tree();
   QWidget* vp = tree->viewport();
@@ -85,19 +104,14 @@ void BM_DragMove(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    QElapsedTimer t;
-    t.start();
-    send_move(vp, flip ? a : b, Qt::NoButton);
-    QApplication::processEvents();
-    const double f = ms_since(t);
+    const double f = timed_plain_move(vp, flip ? a : b);
 
+    // A drag under way: started, its line shown at one point; timed is the next movement.
     send_button(vp, QEvent::MouseButtonPress, start);
     send_move(vp, start + QPoint(0, 8), Qt::LeftButton);
+    send_move(vp, flip ? b : a, Qt::LeftButton);
     QApplication::processEvents();
-    t.restart();
-    send_move(vp, flip ? a : b, Qt::LeftButton);
-    QApplication::processEvents();
-    const double d = ms_since(t);
+    const double d = timed_drag_move(vp, flip ? a : b);
     // Ended before the release, which then applies nothing.
     window->parts().drag->end();
     send_button(vp, QEvent::MouseButtonRelease, start);
@@ -114,7 +128,7 @@ void BM_DragMove(benchmark::State& state) {
   state.counters["ratio"] = drag / std::max(floor, 1e-6);
   state.counters["goal_ratio"] = 3;
 }
-BENCHMARK(BM_DragMove)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_DragMove)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_MoveInBigFolder(benchmark::State& state) {
   QTemporaryDir dir;

@@ -1,6 +1,6 @@
 // The reachability row's share of moving through the list with the arrow keys: a large user
 // (10,000 landscape services, 2,000 own connections) shown offscreen at 1260 x 790, the
-// Down key pressed over 100 connection rows, each press showing its connection in the
+// Down key pressed over 1,000 connection rows, each press showing its connection in the
 // details panel. The same walk runs with reachability checks on and off, alternately in one
 // run (the probe itself answers at once, so no network is touched and no worker waits).
 // Reported: the walk's time with checks on as a ratio to the walk with checks off.
@@ -27,7 +27,7 @@ using namespace kelmarin;
 
 namespace {
 
-constexpr int kRows = 100;
+constexpr int kRows = 1000;
 
 struct Shown {
   std::unique_ptr<BrenvikApp> window;

@@ -83,7 +83,11 @@ fi
 if [ $do_tsan = 1 ]; then
   # The suites whose code runs on worker threads, under ThreadSanitizer.
   say "ThreadSanitizer build and the threaded suites"
-  tsan_suites=(test_data test_launch)
+  tsan_suites=(test_data test_launch test_ui_main)
+  # Of the widget suite only the reachability row, whose probes run on worker threads; not
+  # its gallery, whose drawing runs on Qt's own pooled threads with locks ThreadSanitizer
+  # cannot see.
+  declare -A tsan_only=([test_ui_main]='Reach.*-Reach.Gallery')
   if cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$JOBS" --target "${tsan_suites[@]}"; then
     t_ok=0 t_bad=0
     # Tests that start other processes run in a process of their own: ThreadSanitizer cannot
@@ -91,7 +95,9 @@ if [ $do_tsan = 1 ]; then
     # are not there.
     apart='ConfigStoreInstances.*'
     for t in "${tsan_suites[@]}"; do
-      for filter in "-$apart" "$apart"; do
+      filters=("-$apart" "$apart")
+      [ -n "${tsan_only[$t]:-}" ] && filters=("${tsan_only[$t]}")
+      for filter in "${filters[@]}"; do
         if QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tools/tsan.supp" \
              "build/tsan/tests/$t" --gtest_brief=1 --gtest_filter="$filter"; then
           t_ok=$((t_ok + 1))

@@ -9,7 +9,13 @@
 
 #include "ui/main/brenvik_app.h"
 
+#include "platform/file_ops.h"
+
 #include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace kelmarin::bench {
 
@@ -25,12 +31,35 @@ void use_large_user() {
 
 void show_through_first_step(BrenvikApp& window) {
   window.resize(1260, 790);
+  bool started = false;
   QEventLoop loop;
   QObject::connect(&window, &BrenvikApp::startup_step_finished, &loop, [&](int step) {
-    if (step == 1) loop.quit();
+    if (step != 1) return;
+    started = true;
+    loop.quit();
   });
+  // A start-up held by a box of its own (no landscape, a damaged data file) would hold the
+  // whole benchmark stage; the timer also fires inside such a box's event loop.
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [] {
+    std::fputs("the window's start-up did not end within two minutes\n", stderr);
+    std::_Exit(1);
+  });
+  limit.start(120000);
   window.show();
-  loop.exec();
+  if (!started) loop.exec();
+}
+
+std::unique_ptr<BrenvikApp> open_window_on(const FixtureDirs& fx) {
+  const QString path = QDir(fx.data).filePath(QStringLiteral("kelmarin_data.json"));
+  {
+    ConfigStore store(path);
+    store.set_setting(QStringLiteral("landscape_path"),
+                      QDir(fx.roaming).filePath(QStringLiteral("SAP/Common/SAPUILandscape.xml")).toStdString());
+    store.save();
+  }
+  return std::make_unique<BrenvikApp>(BrenvikApp::open_data(path, platform::real_file_ops(), false));
 }
 
 std::unique_ptr<BrenvikApp> shown_window() {

@@ -57,6 +57,11 @@ void use_fixture(const FixtureDirs& fx);
 // The same for the fixture of the default size (made once, removed at exit).
 void use_large_user();
 
+// The window on the fixture's data file and landscape, found by path: the program's own
+// lookup of its data folder is made once per process, so a second window in the same
+// process would not find a second fixture through the environment.
+std::unique_ptr<BrenvikApp> open_window_on(const FixtureDirs& fx);
+
 // Shows the window at the benchmark size and returns once its first start-up step has run,
 // so the list is filled.
 void show_through_first_step(BrenvikApp& window);

@@ -1,6 +1,7 @@
 #include "ui/look/kit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,6 +88,13 @@ void set_manual_clock_for_testing(bool manual) {
 }
 
 bool manual_clock() { return clock().on; }
+
+qint64 clock_ms() {
+  if (clock().on) return clock().now;
+  static QElapsedTimer since;
+  if (!since.isValid()) since.start();
+  return since.elapsed();
+}
 
 void advance_clock_for_testing(int ms) {
   ManualClock& c = clock();

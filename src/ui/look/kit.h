@@ -88,6 +88,9 @@ Pending after(QObject* owner, int ms, std::function<void()> fn);
 void set_manual_clock_for_testing(bool manual);
 void advance_clock_for_testing(int ms);
 bool manual_clock();
+// The kit clock's time in milliseconds (monotonic; the manual clock's in manual mode); only
+// differences mean anything.
+qint64 clock_ms();
 
 // ---- Widgets on their way out ----
 // A window that builds its content anew hides the old widgets and deletes them once the

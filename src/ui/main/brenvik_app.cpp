@@ -8,6 +8,7 @@
 #include "data/legacy_data_file.h"
 #include "data/vault.h"
 #include "platform/file_ops.h"
+#include "platform/system_keys.h"
 #include "ui/dialogs/boxes.h"
 #include "ui/look/buttons.h"
 #include "ui/look/chrome.h"
@@ -96,6 +97,9 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
 
   finalize_fonts();
   install_focus_accent(this);
+  // F10 and Shift+F10 open the program's own menus; the system's window menu must not
+  // take the keys after them.
+  platform::keep_f10_from_window_menu();
   set_window_icon(this);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setMinimumSize(MAIN_MIN_SIZE);

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -53,6 +54,9 @@ class ColorBar : public QFrame {
   explicit ColorBar(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It covers its box whole: the rows beneath need no painting where it stands, only
+    // where it stood (the drop line moves with every movement of a drag).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
   }
   QColor color;
@@ -336,6 +340,13 @@ void ConnectionTree::resizeEvent(QResizeEvent* event) {
   dispatch(ListTrigger::Resize, {});
 }
 
+void ConnectionTree::paintEvent(QPaintEvent* event) {
+  const QRegion region = event->region();
+  painting_ = &region;
+  QTreeView::paintEvent(event);
+  painting_ = nullptr;
+}
+
 void ConnectionTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
   const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
@@ -343,8 +354,14 @@ void ConnectionTree::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
   if (const std::optional<QColor> bg =
           delegate_->background(index.data(ConnectionTreeModel::TagsRole).toStringList(), selected))
     painter->fillRect(row, *bg);
+  const bool focus_box =
+      hasFocus() && currentIndex().isValid() && currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0);
+  // Where only a thin edge of a plain row is painted again (the drop line moved off it),
+  // its background is all there is: icon, text and branch mark keep clear of the edges.
+  constexpr int kEdge = 2;
+  if (painting_ && !selected && !focus_box && !painting_->intersects(row.adjusted(0, kEdge, 0, -kEdge))) return;
   QTreeView::drawRow(painter, option, index);
-  if (hasFocus() && currentIndex().isValid() && currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0)) {
+  if (focus_box) {
     painter->save();
     painter->setPen(QPen(colors_.accent, 1));
     painter->setBrush(Qt::NoBrush);

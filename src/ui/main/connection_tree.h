@@ -107,6 +107,7 @@ class ConnectionTree : public QTreeView {
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   ListEvent event_at(const QPoint& pos, const QPoint& global, Qt::KeyboardModifiers mods) const;
@@ -127,6 +128,8 @@ class ConnectionTree : public QTreeView {
   // Whether a context key or event opens a menu now; the other of one keystroke does not.
   bool take_context_key(bool by_event);
   QMetaObject::Connection select_link_;
+  // The part of the rows being painted, during a paint only.
+  const QRegion* painting_ = nullptr;
 };
 
 }  // namespace kelmarin

@@ -157,6 +157,7 @@ void DetailsPanel::before_rebuild() {
   root = nullptr;
   dirty_login_ = dirty_vpn_ = false;
   shown_.reset();
+  reach_->before_rebuild();
 }
 
 void DetailsPanel::build(QWidget* panel_frame) {

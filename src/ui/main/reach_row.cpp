@@ -18,6 +18,7 @@
 #include <QComboBox>
 
 #include <thread>
+#include <utility>
 
 namespace kelmarin {
 
@@ -50,20 +51,38 @@ std::optional<ReachTarget> ReachRow::target_of(const ConnectionEntry& entry) con
 }
 
 void ReachRow::schedule_reach(const QString& cid) {
-  reach_job_.cancel();
   std::optional<ReachTarget> target;
   if (const ConnectionEntry* e = entry_of(cid); e && services_.store().setting_flag(QStringLiteral("reach_check")))
     target = target_of(*e);
   if (!target) {
+    reach_job_.cancel();
     if (panel_.reach_row) panel_.reach_row->hide();
     return;
   }
   if (const std::optional<bool> ok = cache().fresh(*target, REUSE_S)) {
+    reach_job_.cancel();
     show_reach(*ok, *target);
     return;
   }
   show_reach(std::nullopt, *target);
-  reach_job_ = after(services_.main_window(), SETTLE_MS, [this, cid, target = *target] { start_probe(cid, target); });
+  await_settle(cid, *target);
+}
+
+void ReachRow::await_settle(const QString& cid, const ReachTarget& target) {
+  settle_for_ = std::make_pair(cid, target);
+  settle_at_ = clock_ms() + SETTLE_MS;
+  if (!reach_job_.active()) reach_job_ = after(services_.main_window(), SETTLE_MS, [this] { settle(); });
+}
+
+void ReachRow::settle() {
+  const qint64 left = settle_at_ - clock_ms();
+  if (left > 0) {
+    reach_job_ = after(services_.main_window(), static_cast<int>(left), [this] { settle(); });
+    return;
+  }
+  if (!settle_for_) return;
+  const auto [cid, target] = *std::exchange(settle_for_, std::nullopt);
+  start_probe(cid, target);
 }
 
 void ReachRow::start_probe(const QString& cid, const ReachTarget& target) {
@@ -93,7 +112,6 @@ bool ReachRow::has_vpn() const {
 void ReachRow::show_reach(std::optional<bool> ok, const ReachTarget&) {
   if (!panel_.reach_row) return;
   panel_.reach_row->show();
-  const bool vpn = has_vpn();
   if (!ok) {
     panel_.reach_dot->set_text_color(role("faint"));
     panel_.reach_lbl->set_text(T(QStringLiteral("reach_checking")));
@@ -105,6 +123,7 @@ void ReachRow::show_reach(std::optional<bool> ok, const ReachTarget&) {
   } else {
     panel_.reach_dot->set_text_color(role("danger"));
     panel_.reach_lbl->set_text(T(QStringLiteral("reach_fail")));
+    const bool vpn = has_vpn();  // only this state has the quick button
     quick_connects_ = vpn;
     panel_.btn_quick_vpn->setText(T(vpn ? QStringLiteral("btn_vpn_connect") : QStringLiteral("btn_vpn_add")));
     panel_.btn_quick_vpn->setAccessibleName(panel_.btn_quick_vpn->text());
@@ -132,6 +151,12 @@ void ReachRow::recheck_reach(const std::optional<QString>& cid_in) {
   if (!e) return;
   if (const std::optional<ReachTarget> target = target_of(*e)) cache().remove(*target);
   if (cid == current_id()) schedule_reach(*cid);
+}
+
+void ReachRow::before_rebuild() {
+  reach_job_.cancel();
+  settle_for_.reset();
+  cache().clear();
 }
 
 void ReachRow::go_vpn_tab() {

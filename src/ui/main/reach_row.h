@@ -50,6 +50,9 @@ class ReachRow {
   // Forgets the remembered result of a connection's first hop (none: the current one's)
   // and checks again when it is shown.
   void recheck_reach(const std::optional<QString>& cid = std::nullopt);
+  // The window rebuilds: the waiting check goes and every remembered result is forgotten,
+  // so the new layout starts from fresh probes (a probe still running stores its result).
+  void before_rebuild();
   // The quick button in its Add VPN form: the VPN tab, focus in the client box.
   void go_vpn_tab();
   // The quick button's command: Connect VPN or Add VPN as drawn.
@@ -66,10 +69,17 @@ class ReachRow {
   std::optional<QString> current_id() const;
   bool has_vpn() const;
   void start_probe(const QString& cid, const ReachTarget& target);
+  // Waits until SETTLE_MS have passed since the last selection, then probes its target.
+  void await_settle(const QString& cid, const ReachTarget& target);
+  void settle();
 
   WindowServices& services_;
   DetailsPanel& panel_;
   Pending reach_job_;
+  // What the waiting check probes, and when (kit clock, ms): a new selection only moves
+  // these, so moving through the list does not make a timer per row.
+  std::optional<std::pair<QString, ReachTarget>> settle_for_;
+  qint64 settle_at_ = 0;
   bool quick_connects_ = true;
   // Probes that outlive this row find it gone through this handle.
   std::shared_ptr<ReachRow*> self_;

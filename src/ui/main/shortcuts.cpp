@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace kelmarin {
 
@@ -57,6 +58,7 @@ std::optional<QString> Shortcuts::current_id() const {
 
 void Shortcuts::build_links_tab(QWidget* page, QWidget* strip) {
   page_ = page;
+  link_rows_.clear();  // they went with the old page
   QGridLayout* g = make_grid(page);
   g->setColumnStretch(0, 1);
   links_box = new QWidget(page);
@@ -79,7 +81,10 @@ void Shortcuts::set_state(bool enabled) {
 void Shortcuts::render_links(const std::optional<QString>& cid) {
   if (!links_box) return;
   // A row's own popup may be what asked for this: its widgets go once that call is done.
-  for (QWidget* old : links_box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+  // Only the last drawing's rows: going through every child would take the rows still
+  // waiting for deletion again, so a fast walk through the list would grow slower per step.
+  for (const QPointer<QWidget>& old : std::exchange(link_rows_, {})) {
+    if (!old) continue;
     old->hide();
     if (QLayout* l = links_box->layout()) l->removeWidget(old);
     old->deleteLater();
@@ -93,6 +98,7 @@ void Shortcuts::render_links(const std::optional<QString>& cid) {
     Label* empty = caption(links_box, T(QStringLiteral("links_empty")), {.wraplength = 300});
     place(grid, empty, 0, 0, QStringLiteral("ew"), {}, Pad(4, 0));
     empty->show();
+    link_rows_ << empty;
     return;
   }
   QWidget* previous = nullptr;
@@ -100,6 +106,7 @@ void Shortcuts::render_links(const std::optional<QString>& cid) {
   for (const Json& ln : links) {
     const Json link = ln.is_object() ? ln : Json::object();
     auto* row = new QWidget(links_box);
+    link_rows_ << row;
     QGridLayout* r = make_grid(row);
     r->setColumnStretch(1, 1);
     place(grid, row, i++, 0, QStringLiteral("ew"), {}, Pad(2, 2));

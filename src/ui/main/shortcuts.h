@@ -5,6 +5,7 @@
 #include "data/records.h"
 #include "ui/main/shell_part.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -57,6 +58,9 @@ class Shortcuts : public ShellPart {
   void show_editor(const QString& cid, const std::optional<Json>& link);
 
   QPointer<QWidget> page_;
+  // The rows of the last drawing; the ones before them may still wait for their deletion,
+  // so the box's children are not the rows shown.
+  QList<QPointer<QWidget>> link_rows_;
 };
 
 }  // namespace kelmarin

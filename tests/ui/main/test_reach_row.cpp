@@ -217,6 +217,25 @@ TEST_F(Reach, RemembersEachFirstHopForThirtySeconds) {
   EXPECT_TRUE(row().check_waiting());
 }
 
+TEST_F(Reach, ARebuildForgetsEveryResultAndTheWaitingCheck) {
+  open_row();
+  cache().put(down, false);
+  pick("up");
+  ASSERT_TRUE(row().check_waiting());
+  advance_clock_for_testing(200);
+  window->rebuild_ui();
+  EXPECT_FALSE(cache().entry(down));
+  // The shown connection is checked anew, 350 ms after the rebuild; the check that was
+  // waiting before it never runs.
+  EXPECT_EQ(shown(), "Checking the server…");
+  advance_clock_for_testing(200);
+  EXPECT_TRUE(probed().isEmpty());
+  advance_clock_for_testing(150);
+  settle();
+  EXPECT_EQ(probed(), QStringList{QString("127.0.0.1:%1").arg(up.port)});
+  EXPECT_EQ(shown(), "Ready to connect");
+}
+
 TEST_F(Reach, ALateResultIsRememberedNotDrawn) {
   open_row();
   pick("down");
