@@ -79,9 +79,13 @@ std::unique_ptr<ConfigStore> BrenvikApp::open_data(const QString& path, platform
 }
 
 BrenvikApp::BrenvikApp(const QString& open_path, QWidget* parent)
-    : BrenvikApp(open_data(PROFILE_FILE(), platform::real_file_ops(), true), open_path, parent) {}
+    : BrenvikApp(open_data(PROFILE_FILE(), platform::real_file_ops(), true), open_path, parent, true) {}
 
 BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_path, QWidget* parent)
+    : BrenvikApp(std::move(store), open_path, parent, false) {}
+
+BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_path, QWidget* parent,
+                       bool read_ahead)
     : QMainWindow(parent),
       store_(std::move(store)),
       queue_(std::make_shared<UiQueue>()),
@@ -103,6 +107,7 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
 
   popups_ = std::make_unique<PopupHost>(this);
   make_parts();
+  read_ahead_pending_ = read_ahead;
   build_ui();
   parts_.list->apply_theme();
   bind_keys();
@@ -488,6 +493,14 @@ void BrenvikApp::closeEvent(QCloseEvent* event) {
 }
 
 bool BrenvikApp::event(QEvent* event) {
+  // Reading the landscape is the longest part of the start-up: it is done once the window
+  // has first been painted, in the first start-up step's wait, which is idle otherwise.
+  if (event->type() == QEvent::Paint && read_ahead_pending_) {
+    read_ahead_pending_ = false;
+    after(this, 0, [this] {
+      if (!closed_) parts_.list->read_landscape_ahead();
+    });
+  }
   if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && parts_.tour && parts_.tour->running())
     parts_.tour->reposition();
   return QMainWindow::event(event);

@@ -110,18 +110,29 @@ void ConnectionList::dismiss_hint() {
   if (hint_) hint_->hide();
 }
 
+std::optional<QString> ConnectionList::landscape_path() const {
+  return resolve_landscape(services_.store().setting_text(QStringLiteral("landscape_path")), DEFAULT_LANDSCAPE());
+}
+
+void ConnectionList::read_landscape_ahead() {
+  if (!reloaded_) read_ahead_ = std::make_unique<LandscapeReadAhead>(landscape_path());
+}
+
 void ConnectionList::reload_landscape(bool first_run) {
   ensure_view();
   if (!was_searching_ && tree_model_->rowCount() > 0) capture_open_state();
 
   ConfigStore& store = services_.store();
-  const std::optional<QString> path =
-      resolve_landscape(store.setting_text(QStringLiteral("landscape_path")), DEFAULT_LANDSCAPE());
-  const LandscapeLoad load = load_landscape(path);
+  const std::optional<QString> path = landscape_path();
+  reloaded_ = true;
+  std::optional<LandscapeLoad> ahead;
+  if (read_ahead_) ahead = std::exchange(read_ahead_, nullptr)->take(path);
+  const LandscapeLoad load = ahead ? std::move(*ahead) : load_landscape(path);
   // Shown while the list still has the old model; the rest follows once it is closed.
   if (!load.box_text.isEmpty()) show_error(services_.main_window(), load.box_text);
 
   model_ = build_connection_model(load.read ? &*load.read : nullptr, store.connections());
+  row_cache_.clear();
   apply_custom_order();
   refresh_list();
 
@@ -156,7 +167,7 @@ void ConnectionList::refresh_list() {
   ConfigStore& store = services_.store();
   const ProfileIndex profiles(store.profiles());
   const Json colours = store.get_setting(QStringLiteral("folder_colors"), Json::object());
-  ListRows rows = build_list_rows({model_, store.profiles(), profiles, colours, open_iids_, tokens});
+  ListRows rows = build_list_rows({model_, store.profiles(), profiles, colours, open_iids_, tokens, &row_cache_});
 
   rebuilding_ = true;
   tree_model_->set_rows(std::move(rows));

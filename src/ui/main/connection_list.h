@@ -35,6 +35,9 @@ class ConnectionList : public ShellPart {
   // outcome in the status line; `first_run` (first start-up step only) offers the settings
   // when no landscape file is found.
   virtual void reload_landscape(bool first_run = false);
+  // Reads the landscape ahead of the first reload, which takes that read when the file is
+  // still the one read; nothing once a reload has run.
+  void read_landscape_ahead();
   // Rebuilds every row for the search box's text, then selects the current connection
   // again (or the first match of a search) and shows it in the details panel.
   virtual void refresh_list();
@@ -118,8 +121,12 @@ class ConnectionList : public ShellPart {
   void set_expanded_rows(const QSet<QString>& expanded);
   void on_select();
   QString search_text() const;
+  std::optional<QString> landscape_path() const;
 
+  std::unique_ptr<LandscapeReadAhead> read_ahead_;
+  bool reloaded_ = false;
   ConnectionModel model_;
+  RowCache row_cache_;
   std::unique_ptr<ConnectionTreeModel> tree_model_;
   QPointer<QWidget> card_;
   QPointer<ConnectionTree> tree_;

@@ -6,7 +6,10 @@
 #include "launch/sap_command.h"
 #include "ui/main/search_match.h"
 
+#include <QFileInfo>
+
 #include <exception>
+#include <utility>
 
 namespace kelmarin {
 
@@ -178,6 +181,27 @@ LandscapeLoad load_landscape(const std::optional<QString>& path, const Landscape
     out.error = T(QStringLiteral("st_xml_bad"), {{QStringLiteral("e"), QString::fromUtf8(e.what())}});
   }
   return out;
+}
+
+LandscapeReadAhead::LandscapeReadAhead(const std::optional<QString>& path) : path_(path) {
+  // Taken before the read, so that a change made while it runs is seen too.
+  if (path_) stamp_ = stamp_of(*path_);
+  load_ = load_landscape(path_);
+}
+
+LandscapeReadAhead::Stamp LandscapeReadAhead::stamp_of(const QString& path) {
+  // The reader opens landscape paths with "/" for "\\"; so does this look.
+  QString local = path;
+  local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QFileInfo info(local);
+  if (!info.exists()) return {};
+  return {true, info.size(), info.lastModified()};
+}
+
+std::optional<LandscapeLoad> LandscapeReadAhead::take(const std::optional<QString>& path) {
+  std::optional<LandscapeLoad> load = std::exchange(load_, std::nullopt);
+  if (!load || path != path_ || (path_ && stamp_of(*path_) != stamp_)) return std::nullopt;
+  return load;
 }
 
 ReloadStatus reload_status(const LandscapeLoad& load, const ConnectionModel& model) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QDateTime>
 #include <QStringList>
 
 #include <optional>
@@ -112,6 +113,28 @@ struct LandscapeLoad {
   QString box_text;                   // err_xml_read, for a file that is not well-formed XML
 };
 LandscapeLoad load_landscape(const std::optional<QString>& path, const LandscapePathMap& map_path = {});
+
+// The landscape read ahead of the reload that uses it, while the program waits anyway.
+// take() gives that read only for the same path and a main file unchanged since the read
+// began; otherwise none, and the caller reads again.
+class LandscapeReadAhead {
+ public:
+  explicit LandscapeReadAhead(const std::optional<QString>& path);
+  std::optional<LandscapeLoad> take(const std::optional<QString>& path);
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp stamp_of(const QString& path);
+
+  std::optional<QString> path_;
+  Stamp stamp_;
+  std::optional<LandscapeLoad> load_;
+};
 
 // The status line after a reload: st_loaded with the first warning, or st_custom_count
 // with the error; `no_file` when no file was found (the first start then offers the settings).

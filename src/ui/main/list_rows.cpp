@@ -52,17 +52,63 @@ QString joined(std::initializer_list<QStringView> parts) {
   return out;
 }
 
-// What a row shows of one login, read from the record once.
+// One stored value as the rows read it: text, or none (absent or of another kind).
+struct StoredText {
+  bool text = false;
+  std::string bytes;
+
+  static const Json* text_at(const Json& obj, std::string_view key) {
+    const Json* v = rec::find(obj, key);
+    return v && v->is_string() ? v : nullptr;
+  }
+  bool same(const Json* v) const { return v ? text && v->get_ref<const std::string&>() == bytes : !text; }
+  void set(const Json* v) {
+    text = v != nullptr;
+    bytes = v ? v->get_ref<const std::string&>() : std::string();
+  }
+};
+
+constexpr std::array<std::string_view, 4> kLoginKeys = {"id", "client", "user", "language"};
+
+// What a row shows of one login.
 struct LoginTexts {
-  const Json* login;
+  std::array<StoredText, kLoginKeys.size()> from;
   QString id;
   QString client;
   QString user;
+  QString label;  // the profile row's text
 };
+
+}  // namespace
+
+struct RowCache::Parts {
+  // The rows' texts of one connection with a stored profile.
+  struct Conn {
+    bool made = false;
+    StoredText default_login;  // read only with two logins or more
+    std::vector<LoginTexts> logins;
+    int def = -1;  // the default login
+    QString client, user;  // the connection row's columns
+    // The profile rows' ids per row id of the connection row they hang below.
+    std::vector<std::pair<QString, QStringList>> profile_ids;
+  };
+  // By position in the model; only connections with a profile have one.
+  std::vector<std::unique_ptr<Conn>> conns;
+};
+
+RowCache::RowCache() : parts_(std::make_unique<Parts>()) {}
+RowCache::~RowCache() = default;
+RowCache::RowCache(RowCache&&) noexcept = default;
+RowCache& RowCache::operator=(RowCache&&) noexcept = default;
+void RowCache::clear() { parts_ = std::make_unique<Parts>(); }
+
+namespace {
+
+using ConnTexts = RowCache::Parts::Conn;
 
 class Builder {
  public:
-  explicit Builder(const ListInputs& in) : in_(in) {
+  explicit Builder(const ListInputs& in) : in_(in), cache_(in.cache ? in.cache->parts() : own_cache_.parts()) {
     unnamed_ = T(QStringLiteral("unnamed"));
     default_mark_ = QStringLiteral("   ") + T(QStringLiteral("default_mark"));
   }
@@ -75,13 +121,17 @@ class Builder {
     // Matches, in model order.
     // Each connection's profile and match are looked up once; rows then go by position.
     matches_.resize(model.entries.size());
-    profiles_.resize(model.entries.size());
+    profiles_.assign(model.entries.size(), nullptr);
+    cache_.conns.resize(model.entries.size());
+    // Far fewer connections have a profile than the model holds.
+    for (auto it = in_.profile_index.all().cbegin(); it != in_.profile_index.all().cend(); ++it)
+      if (const auto k = model.index.constFind(it.key()); k != model.index.cend())
+        profiles_[static_cast<size_t>(*k)] = it.value();
     // The rows are counted on the way (each placement with its profile rows, the favourite
     // among them), so that the records are made where they stay.
     size_t expected = model.folder_order.size() + 16;
     for (size_t k = 0; k < model.entries.size(); ++k) {
       const ConnectionEntry& e = model.entries[k];
-      profiles_[k] = in_.profile_index.find(e.id);
       const Json& logins = profile_logins(profiles_[k]);
       matches_[k] = match_connection(e, logins, in_.tokens);
       if (!matches_[k]) continue;
@@ -245,8 +295,8 @@ class Builder {
   }
 
   // The profile row's label, with the default's mark.
-  QString label(const LoginTexts& l, bool is_default) {
-    const QString language = shared(*l.login, "language");
+  QString label(const Json& login, const LoginTexts& l, bool is_default) {
+    const QString language = shared(login, "language");
     const LabelKey key{l.client.constData(), l.user.constData(), language.constData(), is_default};
     auto it = labels_.find(key);
     if (it == labels_.end()) {
@@ -265,33 +315,79 @@ class Builder {
     return it->second;
   }
 
+  // The logins' texts of connection k, as cached when its profile still reads the same.
+  const ConnTexts& conn_texts(size_t k) {
+    static const ConnTexts none;
+    const Json* p = profiles_[k];
+    if (!p) return none;
+    std::unique_ptr<ConnTexts>& slot = cache_.conns[k];
+    if (!slot) slot = std::make_unique<ConnTexts>();
+    ConnTexts& t = *slot;
+    const Json& logins = profile_logins(p);
+    const Json* named = logins.size() >= 2 ? StoredText::text_at(*p, "default_login") : nullptr;
+    if (!t.made || !reads_same(t, logins, named)) make_conn_texts(t, logins, named);
+    return t;
+  }
+
+  static bool reads_same(const ConnTexts& t, const Json& logins, const Json* named) {
+    if (t.logins.size() != logins.size() || !t.default_login.same(named)) return false;
+    for (size_t i = 0; i < t.logins.size(); ++i)
+      for (size_t f = 0; f < kLoginKeys.size(); ++f)
+        if (!t.logins[i].from[f].same(StoredText::text_at(logins[i], kLoginKeys[f]))) return false;
+    return true;
+  }
+
+  void make_conn_texts(ConnTexts& t, const Json& logins, const Json* named) {
+    t = ConnTexts{};
+    t.made = true;
+    t.default_login.set(named);
+    const qsizetype n = static_cast<qsizetype>(logins.size());
+    t.logins.reserve(logins.size());
+    for (const Json& l : logins) {
+      LoginTexts& x = t.logins.emplace_back();
+      for (size_t f = 0; f < kLoginKeys.size(); ++f) x.from[f].set(StoredText::text_at(l, kLoginKeys[f]));
+      x.id = rec::text(l, "id");
+      x.client = shared(l, "client");
+      x.user = shared(l, "user");
+    }
+    if (t.logins.empty()) return;
+    // The stored default when a login has that id, else the first login.
+    const QString wanted = named ? rec::as_text(*named) : QString();
+    t.def = 0;
+    if (!wanted.isEmpty())
+      for (size_t i = 0; i < t.logins.size(); ++i)
+        if (t.logins[i].id == wanted) {
+          t.def = static_cast<int>(i);
+          break;
+        }
+    const LoginTexts& def = t.logins[static_cast<size_t>(t.def)];
+    t.client = n >= 2 ? client_with_more(def.client, n - 1) : def.client;
+    t.user = def.user;
+    if (n < 2) return;
+    for (size_t i = 0; i < t.logins.size(); ++i)
+      t.logins[i].label = label(logins[i], t.logins[i], static_cast<int>(i) == t.def);
+  }
+
+  // The ids of the profile rows below the connection row `iid`, made once per placement.
+  const QStringList& profile_ids(ConnTexts& t, const QString& iid) {
+    for (const auto& [placed, ids] : t.profile_ids)
+      if (placed == iid) return ids;
+    // Row ids of an earlier order of the folders may pile up; those of now are made anew.
+    if (t.profile_ids.size() >= 8) t.profile_ids.clear();
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(t.logins.size()));
+    for (const LoginTexts& l : t.logins) ids << joined({iid, u"|L|", l.id});
+    return t.profile_ids.emplace_back(iid, std::move(ids)).second;
+  }
+
   void insert_conn(int parent, RowKind kind, const QString& iid, size_t k, const FolderPath& folder) {
     const ConnectionEntry& c = in_.model.entries[k];
     const Match& match = *matches_[k];
     const Json* p = profiles_[k];
     const bool fav = p && rec::flag(*p, "favorite");
-    const Json& logins = profile_logins(p);
-    const qsizetype n = static_cast<qsizetype>(logins.size());
     const int mark = mark_index(p ? rec::find(*p, "color") : nullptr);
-
-    // Each login is read once; the connection row shows its default login's texts, the
-    // profile rows their own, and both share them.
-    // Login ids are needed only where profile rows show, with two logins or more.
-    logins_.clear();
-    for (const Json& l : logins)
-      logins_.push_back({&l, n >= 2 ? rec::text(l, "id") : QString(), shared(l, "client"), shared(l, "user")});
-    // The stored default when a login has that id, else the first login.
-    const LoginTexts* def = nullptr;
-    if (!logins_.empty()) {
-      const QString named = n >= 2 ? rec::text(*p, "default_login") : QString();
-      if (!named.isEmpty())
-        for (const LoginTexts& l : logins_)
-          if (l.id == named) {
-            def = &l;
-            break;
-          }
-      if (!def) def = &logins_.front();
-    }
+    const ConnTexts& t = conn_texts(k);
+    const size_t n = t.logins.size();
 
     ListRow& row = fresh();
     row.id = iid;
@@ -302,24 +398,25 @@ class Builder {
     row.open = (out_.searching && match.partial()) || in_.open_iids.contains(iid);
     row.values[ColFav] = fav ? kStarOn : kStarOff;
     row.values[ColSid] = c.sid;
-    if (def) {
-      row.values[ColClient] = n >= 2 ? client_with_more(def->client, n - 1) : def->client;
-      row.values[ColUser] = def->user;
-    }
+    row.values[ColClient] = t.client;
+    row.values[ColUser] = t.user;
     row.cid = c.id;
     row.folder = folder;
     const int at = commit(parent);
     if (at < 0 || n < 2) return;
-    out_.rows[static_cast<size_t>(at)].children.reserve(static_cast<size_t>(n));
+    out_.rows[static_cast<size_t>(at)].children.reserve(n);
 
-    for (const LoginTexts& l : logins_) {
+    const QStringList& ids = profile_ids(*cache_.conns[k], iid);
+    const QStringList& tag_list = tags(Login, false, false, mark);
+    for (size_t i = 0; i < n; ++i) {
+      const LoginTexts& l = t.logins[i];
       if (match.partial() && !match.logins.contains(l.id)) continue;
       ListRow& pr = fresh();
-      pr.id = joined({iid, u"|L|", l.id});
+      pr.id = ids[static_cast<qsizetype>(i)];
       pr.kind = RowKind::Profile;
-      pr.text = label(l, &l == def);
+      pr.text = l.label;
       pr.icon = QStringLiteral("person");
-      pr.tags = tags(Login, false, false, mark);
+      pr.tags = tag_list;
       pr.values[ColClient] = l.client;
       pr.values[ColUser] = l.user;
       pr.cid = c.id;
@@ -344,11 +441,12 @@ class Builder {
   }
 
   const ListInputs& in_;
+  RowCache own_cache_;
+  RowCache::Parts& cache_;
   ListRows out_;
   std::array<QStringList, FirstCount * 2 * 2 * 9> tag_cache_;
   std::vector<std::optional<Match>> matches_;
   std::vector<const Json*> profiles_;
-  std::vector<LoginTexts> logins_;
   // Keyed by the shared texts' data, which one content has once per rebuild.
   using LabelKey = std::tuple<const QChar*, const QChar*, const QChar*, bool>;
   std::unordered_map<std::string_view, QString> texts_;  // views into the stored records, unchanged while this runs

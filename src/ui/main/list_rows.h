@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,26 @@ struct ListRows {
   }
 };
 
+// What the rows of connections with a stored profile show of their logins, kept from one
+// rebuild to the next: every keystroke of a search rebuilds the list, while profiles
+// rarely change. Each connection's part keeps the stored values it was made from and is
+// made again as soon as they read otherwise, so no change of the data file needs telling.
+class RowCache {
+ public:
+  RowCache();
+  ~RowCache();
+  RowCache(RowCache&&) noexcept;
+  RowCache& operator=(RowCache&&) noexcept;
+  // Lets go of everything, as after a reload.
+  void clear();
+
+  struct Parts;
+  Parts& parts() { return *parts_; }
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
 struct ListInputs {
   const ConnectionModel& model;
   const Json& profiles;  // the `profiles` section
@@ -70,6 +91,7 @@ struct ListInputs {
   const Json& folder_colors;  // the setting: folder key to mark name
   const QSet<QString>& open_iids;
   QStringList tokens;
+  RowCache* cache = nullptr;  // none: one for this rebuild only
 };
 
 ListRows build_list_rows(const ListInputs& in);

@@ -17,6 +17,7 @@ class ProfileIndex {
   explicit ProfileIndex(const Json& profiles);
   // The stored profile of `cid`, or nullptr. Valid until the profiles section changes.
   const Json* find(const QString& cid) const { return by_id_.value(cid, nullptr); }
+  const QHash<QString, const Json*>& all() const { return by_id_; }
 
  private:
   QHash<QString, const Json*> by_id_;

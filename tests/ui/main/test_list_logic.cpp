@@ -316,8 +316,8 @@ struct Fixture {
     model = build_connection_model(&ls, J(conns));
     index = ProfileIndex(profiles);
   }
-  ListRows rows(const QString& search = {}) const {
-    return build_list_rows({model, profiles, index, colours, open, search_tokens(search)});
+  ListRows rows(const QString& search = {}, RowCache* cache = nullptr) const {
+    return build_list_rows({model, profiles, index, colours, open, search_tokens(search), cache});
   }
 };
 
@@ -467,6 +467,57 @@ TEST_F(ListLogic, IdsWithBarsAreReadFromTheRowNeverFromItsId) {
   EXPECT_EQ(prof.cid, "A|L|B");
   EXPECT_EQ(prof.lid, "l2");
   EXPECT_EQ(find_profile_row(r, "A|L|B", "l2"), r.by_id.value("C|F|x|A|L|B|L|l2"));
+}
+
+// What a row shows and where it stands, for comparing two builds.
+QStringList shown(const ListRows& r) {
+  QStringList out;
+  for (const ListRow& row : r.rows) {
+    QStringList kids;
+    for (int i : row.children) kids << r.rows[static_cast<size_t>(i)].id;
+    out << QStringList({row.id, row.text, QStringList(row.values.begin(), row.values.end()).join(u'/'),
+                        row.tags.join(u','), row.lid.value_or("-"), row.open ? "open" : "shut", kids.join(u',')})
+               .join(u'|');
+  }
+  return out;
+}
+
+TEST_F(ListLogic, RowsKeptAcrossRebuildsFollowEveryProfileChange) {
+  Fixture f = shop();
+  RowCache cache;
+  // Each change is made in place, as the details panel makes it; the next build with the
+  // kept rows must show what a build from nothing shows.
+  const auto check = [&](const char* what, const QString& search = {}) {
+    f.index = ProfileIndex(f.profiles);
+    EXPECT_EQ(shown(f.rows(search, &cache)), shown(f.rows(search))) << what;
+  };
+  check("first build");
+  check("search", "prd");
+  Json& p = f.profiles["p"];
+  p["logins"][1]["user"] = "ROBERT";
+  check("user renamed");
+  p["default_login"] = "l1";
+  check("default changed");
+  p["logins"][0]["language"] = "TR";
+  check("language changed");
+  p["logins"][0]["client"] = 100;
+  check("client no longer text");
+  p["logins"][2]["id"] = "l9";
+  check("login id changed", "prd");
+  p["logins"].push_back(J(R"({"id": "l4", "client": "400", "user": "DAVE"})"));
+  check("login added");
+  p["logins"].erase(0);
+  p["logins"].erase(0);
+  p["logins"].erase(0);
+  check("one login left");
+  f.profiles["d"] = J(R"({"logins": [{"id": "d1", "user": "EVE"}, {"id": "d2"}]})");
+  check("profile added");
+  f.profiles.erase("p");
+  check("profile removed");
+  // A new order of a folder's members gives its connection rows new ids.
+  f.model.folder_items[FolderPath{"Cust", "Sub"}].ids = QStringList({"p", "d"});
+  f.model.index_rows();
+  check("members reordered");
 }
 
 TEST_F(ListLogic, FolderColoursTagFolderRows) {
