@@ -4,6 +4,7 @@
 #include "app/text_util.h"
 #include "app/texts.h"
 #include "launch/sap_command.h"
+#include "ui/main/row_id_map.h"
 #include "ui/main/search_match.h"
 
 #include <QFileInfo>
@@ -49,9 +50,12 @@ void ConnectionModel::index_rows() {
     m.positions.reserve(static_cast<size_t>(m.ids.size()));
     m.row_ids.clear();
     m.row_ids.reserve(m.ids.size());
+    m.row_hashes.clear();
+    m.row_hashes.reserve(static_cast<size_t>(m.ids.size()));
     for (const QString& id : std::as_const(m.ids)) {
       m.positions.push_back(index.value(id));
       m.row_ids << connection_row_id(key, id);
+      m.row_hashes.push_back(RowIdMap::hash_of(m.row_ids.back()));
     }
     m.rows_for = m.ids;
   }

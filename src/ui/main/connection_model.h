@@ -44,6 +44,7 @@ struct FolderMembers {
   // no longer shares its data with `rows_for`.
   std::vector<qsizetype> positions;
   QStringList row_ids;
+  std::vector<size_t> row_hashes;  // RowIdMap::hash_of each row id
   QStringList rows_for;
 
   bool rows_current() const {

@@ -13,10 +13,7 @@ const ListRow* at(const ListRows& rows, int i) {
   return i >= 0 && static_cast<size_t>(i) < rows.rows.size() ? &rows.rows[static_cast<size_t>(i)] : nullptr;
 }
 
-int index_of(const ListRows& rows, const QString& id) {
-  const auto it = rows.by_id.constFind(id);
-  return it == rows.by_id.constEnd() ? -1 : *it;
-}
+int index_of(const ListRows& rows, const QString& id) { return rows.by_id.value(id); }
 
 FolderPath parent_path(const FolderPath& path) { return path.mid(0, path.size() - 1); }
 

@@ -3,6 +3,8 @@
 #include "ui/look/typography.h"
 #include "ui/main/connection_tree_model.h"
 
+#include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 
@@ -14,7 +16,25 @@ void ListDelegate::set_look(const ListColors& colors, int row_height, const QFon
   row_font_ = row_font;
   small_font_ = tk_font(9);
   small_strong_font_ = tk_font(9, true);
+  for (auto& w : widths_) w.clear();
   emit sizeHintChanged(QModelIndex());
+}
+
+qreal ListDelegate::text_width(QPainter* painter, RowFont font, const QString& text) const {
+  // Measures depend on the device: its resolution and its scale (hinted advances).
+  const QPaintDevice* d = painter->device();
+  const std::pair<int, qreal> device = d ? std::pair(d->logicalDpiX(), d->devicePixelRatioF()) : std::pair(0, 1.0);
+  if (device != widths_device_) {
+    for (auto& w : widths_) w.clear();
+    widths_device_ = device;
+  }
+  QHash<QString, qreal>& known = widths_[font];
+  if (const auto it = known.constFind(text); it != known.cend()) return *it;
+  // A bound on what a long session of scrolling keeps.
+  if (known.size() >= 20000) known.clear();
+  const qreal w = QFontMetricsF(painter->fontMetrics()).horizontalAdvance(text);
+  known.insert(text, w);
+  return w;
 }
 
 std::optional<QColor> ListDelegate::background(const QStringList& tags, bool selected) const {
@@ -34,7 +54,8 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
   const bool group = tags.contains(QLatin1String("group"));
   const bool login = tags.contains(QLatin1String("login"));
-  painter->setFont(group ? small_strong_font_ : login ? small_font_ : row_font_);
+  const RowFont font = group ? GroupText : login ? SmallText : RowText;
+  painter->setFont(font == GroupText ? small_strong_font_ : font == SmallText ? small_font_ : row_font_);
   painter->setPen(group || login ? colors_.secondary : colors_.text);
 
   QRect box = option.rect.adjusted(4, 0, -4, 0);
@@ -54,7 +75,10 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   if (!text.isEmpty()) {
     const int align = index.data(Qt::TextAlignmentRole).toInt();
     const Qt::Alignment a = align ? Qt::Alignment(align) : (Qt::AlignLeft | Qt::AlignVCenter);
-    const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
+    // Eliding measures the text too; a text that fits (and has no variants after U+009C,
+    // which eliding would choose from) is shown as it is.
+    const bool fits = !text.contains(QChar(0x9C)) && text_width(painter, font, text) <= box.width();
+    const QString shown = fits ? text : painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
     painter->drawText(box, int(a | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
   }
   painter->restore();

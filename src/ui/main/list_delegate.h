@@ -4,7 +4,11 @@
 #include "ui/main/list_style.h"
 
 #include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
+
+#include <array>
+#include <utility>
 
 namespace kelmarin {
 
@@ -22,11 +26,18 @@ class ListDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  enum RowFont { RowText, SmallText, GroupText, FontCount };
+  // The width of `text` in the painter's font, which is `font`: the rows on screen are
+  // much the same from one repaint to the next, and measuring a text shapes it whole.
+  qreal text_width(QPainter* painter, RowFont font, const QString& text) const;
+
   ListColors colors_;
   int row_height_ = 33;
   QFont row_font_;
   QFont small_font_;
   QFont small_strong_font_;
+  mutable std::array<QHash<QString, qreal>, FontCount> widths_;
+  mutable std::pair<int, qreal> widths_device_{0, 0.0};  // resolution and scale widths_ are for
 };
 
 }  // namespace kelmarin

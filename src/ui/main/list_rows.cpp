@@ -87,10 +87,16 @@ struct RowCache::Parts {
     bool made = false;
     StoredText default_login;  // read only with two logins or more
     std::vector<LoginTexts> logins;
-    int def = -1;  // the default login
+    int def = -1;          // the default login
     QString client, user;  // the connection row's columns
-    // The profile rows' ids per row id of the connection row they hang below.
-    std::vector<std::pair<QString, QStringList>> profile_ids;
+    // The profile rows' ids, with their hashes, per row id of the connection row they hang
+    // below.
+    struct ProfileIds {
+      QString placed;
+      QStringList ids;
+      std::vector<size_t> hashes;
+    };
+    std::vector<ProfileIds> profile_ids;
   };
   // By position in the model; only connections with a profile have one.
   std::vector<std::unique_ptr<Conn>> conns;
@@ -110,6 +116,9 @@ class Builder {
  public:
   explicit Builder(const ListInputs& in) : in_(in), cache_(in.cache ? in.cache->parts() : own_cache_.parts()) {
     unnamed_ = T(QStringLiteral("unnamed"));
+    // The rows recorded open are few, the rows asked about many and their hashes known.
+    open_.reserve(static_cast<size_t>(in.open_iids.size()));
+    for (const QString& id : in.open_iids) open_.insert(id, 0);
     default_mark_ = QStringLiteral("   ") + T(QStringLiteral("default_mark"));
   }
 
@@ -141,7 +150,7 @@ class Builder {
       expected += (n >= 2 ? n + 1 : 1) * (static_cast<size_t>(e.folders.size()) + 1);
     }
     out_.rows.reserve(expected);
-    out_.by_id.reserve(static_cast<qsizetype>(expected));
+    out_.by_id.reserve(expected);
     out_.iid_map.reserve(expected);
 
     add_favourites();
@@ -163,18 +172,15 @@ class Builder {
 
   // Places the row fresh() gave under `parent` (-1: the root). A row id met again keeps
   // its first row: the new one goes, -1 comes back and the caller skips what would hang
-  // below it.
-  int commit(int parent) {
+  // below it. `hash` is RowIdMap::hash_of the row's id.
+  int commit(int parent) { return commit(parent, RowIdMap::hash_of(out_.rows.back().id)); }
+  int commit(int parent, size_t hash) {
     const int at = static_cast<int>(out_.rows.size()) - 1;
     ListRow& row = out_.rows.back();
-    // One look-up: the map grows only when the id is new.
-    const qsizetype known = out_.by_id.size();
-    int& slot = out_.by_id[row.id];
-    if (out_.by_id.size() == known) {
+    if (out_.by_id.insert_new(row.id, hash, at) >= 0) {
       out_.rows.pop_back();
       return -1;
     }
-    slot = at;
     row.parent = parent;
     std::vector<int>& siblings = parent < 0 ? out_.roots : out_.rows[static_cast<size_t>(parent)].children;
     row.row = static_cast<int>(siblings.size());
@@ -204,7 +210,7 @@ class Builder {
     const int group =
         add_group(RowKind::FavGroup, QStringLiteral("G|FAV"), QStringLiteral("fav_group"), QStringLiteral("star"));
     for (const auto& [name, k] : keyed)
-      insert_conn(group, RowKind::Favorite, joined({u"V|", in_.model.entries[k].id}), k, {});
+      insert_conn(group, RowKind::Favorite, joined({u"V|", in_.model.entries[k].id}), k, {}, std::nullopt);
   }
 
   void add_recent() {
@@ -277,7 +283,10 @@ class Builder {
         const QString& cid = members->ids[j];
         const size_t k = indexed ? static_cast<size_t>(members->positions[static_cast<size_t>(j)]) : position(cid);
         if (!matches_[k]) continue;
-        insert_conn(row, RowKind::Connection, indexed ? members->row_ids[j] : connection_row_id(key, cid), k, path);
+        if (indexed)
+          insert_conn(row, RowKind::Connection, members->row_ids[j], k, path,
+                      members->row_hashes[static_cast<size_t>(j)]);
+        else insert_conn(row, RowKind::Connection, connection_row_id(key, cid), k, path, std::nullopt);
       }
     }
   }
@@ -369,18 +378,24 @@ class Builder {
   }
 
   // The ids of the profile rows below the connection row `iid`, made once per placement.
-  const QStringList& profile_ids(ConnTexts& t, const QString& iid) {
-    for (const auto& [placed, ids] : t.profile_ids)
-      if (placed == iid) return ids;
+  const ConnTexts::ProfileIds& profile_ids(ConnTexts& t, const QString& iid) {
+    for (const ConnTexts::ProfileIds& p : t.profile_ids)
+      if (p.placed == iid) return p;
     // Row ids of an earlier order of the folders may pile up; those of now are made anew.
     if (t.profile_ids.size() >= 8) t.profile_ids.clear();
-    QStringList ids;
-    ids.reserve(static_cast<qsizetype>(t.logins.size()));
-    for (const LoginTexts& l : t.logins) ids << joined({iid, u"|L|", l.id});
-    return t.profile_ids.emplace_back(iid, std::move(ids)).second;
+    ConnTexts::ProfileIds made{iid, {}, {}};
+    made.ids.reserve(static_cast<qsizetype>(t.logins.size()));
+    made.hashes.reserve(t.logins.size());
+    for (const LoginTexts& l : t.logins) {
+      made.ids << joined({iid, u"|L|", l.id});
+      made.hashes.push_back(RowIdMap::hash_of(made.ids.back()));
+    }
+    return t.profile_ids.emplace_back(std::move(made));
   }
 
-  void insert_conn(int parent, RowKind kind, const QString& iid, size_t k, const FolderPath& folder) {
+  // `hash`: RowIdMap::hash_of `iid` when known.
+  void insert_conn(int parent, RowKind kind, const QString& iid, size_t k, const FolderPath& folder,
+                   std::optional<size_t> hash) {
     const ConnectionEntry& c = in_.model.entries[k];
     const Match& match = *matches_[k];
     const Json* p = profiles_[k];
@@ -395,24 +410,25 @@ class Builder {
     row.text = c.name.isEmpty() ? unnamed_ : c.name;
     row.icon = QStringLiteral("system");
     row.tags = tags(Conn, c.is_custom(), fav, mark);
-    row.open = (out_.searching && match.partial()) || in_.open_iids.contains(iid);
+    row.open =
+        (out_.searching && match.partial()) || (hash ? open_.value(iid, *hash) >= 0 : in_.open_iids.contains(iid));
     row.values[ColFav] = fav ? kStarOn : kStarOff;
     row.values[ColSid] = c.sid;
     row.values[ColClient] = t.client;
     row.values[ColUser] = t.user;
     row.cid = c.id;
     row.folder = folder;
-    const int at = commit(parent);
+    const int at = hash ? commit(parent, *hash) : commit(parent);
     if (at < 0 || n < 2) return;
     out_.rows[static_cast<size_t>(at)].children.reserve(n);
 
-    const QStringList& ids = profile_ids(*cache_.conns[k], iid);
+    const ConnTexts::ProfileIds& ids = profile_ids(*cache_.conns[k], iid);
     const QStringList& tag_list = tags(Login, false, false, mark);
     for (size_t i = 0; i < n; ++i) {
       const LoginTexts& l = t.logins[i];
       if (match.partial() && !match.logins.contains(l.id)) continue;
       ListRow& pr = fresh();
-      pr.id = ids[static_cast<qsizetype>(i)];
+      pr.id = ids.ids[static_cast<qsizetype>(i)];
       pr.kind = RowKind::Profile;
       pr.text = l.label;
       pr.icon = QStringLiteral("person");
@@ -422,7 +438,7 @@ class Builder {
       pr.cid = c.id;
       pr.lid = l.id;
       pr.folder = folder;
-      commit(at);
+      commit(at, ids.hashes[i]);
     }
   }
 
@@ -444,6 +460,7 @@ class Builder {
   RowCache own_cache_;
   RowCache::Parts& cache_;
   ListRows out_;
+  RowIdMap open_;  // in_.open_iids
   std::array<QStringList, FirstCount * 2 * 2 * 9> tag_cache_;
   std::vector<std::optional<Match>> matches_;
   std::vector<const Json*> profiles_;
@@ -469,10 +486,10 @@ ListSelection choose_selection(const ListRows& rows, const ProfileIndex& profile
   const std::optional<QString> cur_lid = none_or_empty(current_lid) ? std::nullopt : current_lid;
   int target = -1;
   if (selected_before && cur) {
-    const auto it = rows.by_id.constFind(*selected_before);
-    if (it != rows.by_id.constEnd()) {
-      const ListRow& r = rows.rows[static_cast<size_t>(*it)];
-      if (r.mapped() && r.cid == *cur && (!r.lid || r.lid == cur_lid)) target = *it;
+    const int at = rows.by_id.value(*selected_before);
+    if (at >= 0) {
+      const ListRow& r = rows.rows[static_cast<size_t>(at)];
+      if (r.mapped() && r.cid == *cur && (!r.lid || r.lid == cur_lid)) target = at;
     }
   }
   if (target < 0 && cur) {

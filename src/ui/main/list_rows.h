@@ -6,6 +6,7 @@
 // a landscape name may hold "|" or "|L|".
 #include "data/landscape.h"
 #include "data/records.h"
+#include "ui/main/row_id_map.h"
 #include "ui/main/search_match.h"
 
 #include <QHash>
@@ -51,7 +52,7 @@ struct ListRows {
   std::vector<ListRow> rows;  // in insertion order
   std::vector<int> roots;     // top-level rows in order
   std::vector<int> iid_map;   // the mapped rows, in insertion order
-  QHash<QString, int> by_id;  // row id to row
+  RowIdMap by_id;             // row id to row
   bool searching = false;
   int matching = 0;       // connections shown (each once)
   int total = 0;          // connections in the model
@@ -59,8 +60,8 @@ struct ListRows {
   QString count_text;
 
   const ListRow* find(const QString& id) const {
-    const auto it = by_id.constFind(id);
-    return it == by_id.constEnd() ? nullptr : &rows[static_cast<size_t>(*it)];
+    const int at = by_id.value(id);
+    return at < 0 ? nullptr : &rows[static_cast<size_t>(at)];
   }
 };
 

@@ -8,8 +8,10 @@ ProfileIndex::ProfileIndex(const Json& profiles) {
   if (!profiles.is_object()) return;
   by_id_.reserve(static_cast<qsizetype>(profiles.size()));
   for (const auto& [key, profile] : profiles.items()) {
-    const QString cid = to_qs(key);
-    if (!by_id_.contains(cid)) by_id_.insert(cid, &profile);
+    // The first profile of an id keeps it; one look-up, the slot is new when the size grew.
+    const qsizetype before = by_id_.size();
+    const Json*& slot = by_id_[to_qs(key)];
+    if (by_id_.size() != before) slot = &profile;
   }
 }
 
