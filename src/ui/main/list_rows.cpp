@@ -410,8 +410,8 @@ class Builder {
     row.text = c.name.isEmpty() ? unnamed_ : c.name;
     row.icon = QStringLiteral("system");
     row.tags = tags(Conn, c.is_custom(), fav, mark);
-    row.open =
-        (out_.searching && match.partial()) || (hash ? open_.value(iid, *hash) >= 0 : in_.open_iids.contains(iid));
+    row.open = (out_.searching && match.partial()) ||
+               (hash ? open_.value(QStringView(iid), *hash) >= 0 : in_.open_iids.contains(iid));
     row.values[ColFav] = fav ? kStarOn : kStarOff;
     row.values[ColSid] = c.sid;
     row.values[ColClient] = t.client;

@@ -21,6 +21,8 @@ TEST(RowIdMap, FindsEveryRowAcrossGrowthAndKeepsTheFirstOfAnId) {
   EXPECT_EQ(map.value(QStringLiteral("C|F|")), -1);
   EXPECT_EQ(map.value(QStringLiteral("C|F|5000"), -7), -7);
   EXPECT_FALSE(map.contains(QString()));
+  // A hash known ahead finds the same row.
+  EXPECT_EQ(map.value(QStringView(u"C|F|4999"), RowIdMap::hash_of(u"C|F|4999")), 4999);
 
   // insert() replaces, as a map's insert does.
   map.insert(QStringLiteral("C|F|17"), 3);
