@@ -58,10 +58,12 @@ Shown& shown() { return bench::made_once<Shown>(); }
 using bench::ms_since;
 
 // The rows of the list put into the plain model, then the same rows opened and one repaint.
+// Freeing the rows of the last fill is not timed, as the list frees the rows a rebuild
+// replaced only once the event loop is back.
 double floor_fill_ms(Shown& s, const ListRows& rows) {
+  s.floor_model.clear();
   QElapsedTimer t;
   t.start();
-  s.floor_model.clear();
   s.floor_model.setColumnCount(5);
   std::vector<QStandardItem*> items(rows.rows.size());
   QList<QList<QStandardItem*>> roots;
