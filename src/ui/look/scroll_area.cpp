@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLayout>
 #include <QPainter>
@@ -27,11 +28,18 @@ WheelState& wheel() {
 }
 
 // Sees every wheel event of the application once, at the widget under the pointer, and
-// lets it go on to that widget.
+// lets it go on to that widget; and every focus that the keyboard moves, so that a control
+// reached with Tab in a scrolled-away part of an area comes into view.
 class WheelRouter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        ScrollArea::_on_keyboard_focus(static_cast<QWidget*>(watched));
+      return false;
+    }
     if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
     auto* we = static_cast<QWheelEvent*>(event);
     const QPoint global = we->globalPosition().toPoint();
@@ -167,6 +175,24 @@ bool ScrollArea::_on_wheel(const QPoint& global, int delta) {
     return true;  // one area per event
   }
   return false;
+}
+
+void ScrollArea::ensure_visible(QWidget* w) {
+  if (!w || !inner->isAncestorOf(w) || !scrollable_) return;
+  constexpr int margin = 4;  // room for the focus ring around the control
+  const int top = w->mapTo(inner, QPoint(0, 0)).y() - margin;
+  const int bottom = top + w->height() + 2 * margin;
+  const int view = canvas->height();
+  int value = sb->value();
+  if (bottom > value + view) value = bottom - view;
+  if (top < value) value = top;  // a control taller than the view shows its top
+  sb->setValue(std::clamp(value, sb->minimum(), sb->maximum()));
+}
+
+void ScrollArea::_on_keyboard_focus(QWidget* w) {
+  const auto snapshot = wheel().areas;
+  for (const QPointer<ScrollArea>& area : snapshot)
+    if (area) area->ensure_visible(w);
 }
 
 std::vector<QPointer<ScrollArea>>& ScrollArea::_areas() { return wheel().areas; }

@@ -1,6 +1,7 @@
 #pragma once
 // A vertical scrolling container whose bar shows only while the content is taller than the
-// view, and the one application-wide wheel handler that scrolls the area under the pointer.
+// view, and the one application-wide wheel handler that scrolls the area under the pointer
+// (which also brings a control reached with Tab into view).
 #include "ui/look/kit.h"
 
 #include <QPointer>
@@ -43,11 +44,15 @@ class ScrollArea : public Frame {
   int offset() const;
   // Scrolls by `units`, each a tenth of the visible height, within the content.
   void scroll_units(int units);
+  // Scrolls the least distance that shows `w`, a widget inside the content, whole.
+  void ensure_visible(QWidget* w);
   void _update();
 
   // The wheel handler of the whole application (for a wheel event at screen position
   // `global` with vertical `delta`); true when an area scrolled.
   static bool _on_wheel(const QPoint& global, int delta);
+  // The keyboard moved the focus to `w`: every area that holds it brings it into view.
+  static void _on_keyboard_focus(QWidget* w);
   // Units scrolled for a wheel delta: 120 is one up (-1), -240 two down (+2).
   static int wheel_units(int delta);
   // The areas built so far, in order; destroyed ones leave when the wheel passes them.

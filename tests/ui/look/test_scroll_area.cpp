@@ -1,9 +1,11 @@
 // The scroll area: the bar only for content more than 2 px taller than the view, the content
-// spanning the view's width, and the application-wide wheel routing.
+// spanning the view's width, the application-wide wheel routing, and controls reached with
+// the keyboard coming into view.
 #include "ui/look/scroll_area.h"
 #include "ui/look/theme.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -108,6 +110,45 @@ TEST_F(ScrollAreaTest, WheelScrollsTheAreaUnderThePointerOnly) {
   EXPECT_EQ(outer.offset(), outer.canvas->height() / 10);
   wheel_at(deeper, 240);  // up, clamped at the top
   EXPECT_EQ(outer.offset(), 0);
+}
+
+TEST_F(ScrollAreaTest, TabAndShiftTabBringTheFocusedControlIntoViewAClickDoesNot) {
+  ScrollArea area(window.get());
+  area.setGeometry(0, 0, 300, 200);
+  auto* lay = new QVBoxLayout(area.inner);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(10);
+  std::vector<QLineEdit*> fields;
+  for (int i = 0; i < 10; ++i) {
+    fields.push_back(new QLineEdit(area.inner));
+    fields.back()->setFixedHeight(32);
+    lay->addWidget(fields.back());
+  }
+  area.show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  settle(area);
+  ASSERT_TRUE(area.scrollable());
+  const auto shown_whole = [&](QWidget* w) {
+    const int top = w->mapTo(area.canvas, QPoint(0, 0)).y();
+    return top >= 0 && top + w->height() <= area.canvas->height();
+  };
+  fields.front()->setFocus(Qt::TabFocusReason);
+  for (size_t i = 1; i < fields.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), fields[i]);
+    EXPECT_TRUE(shown_whole(fields[i])) << i;
+  }
+  EXPECT_EQ(area.offset(), area.sb->maximum());
+  for (size_t i = fields.size() - 1; i-- > 0;) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), fields[i]);
+    EXPECT_TRUE(shown_whole(fields[i])) << i;
+  }
+  EXPECT_EQ(area.offset(), 0);
+  // A click lands where the user sees it: the view stays where it is.
+  fields.back()->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(area.offset(), 0);
 }
 
 TEST_F(ScrollAreaTest, DestroyedAreasLeaveOnTheNextWheelAndOneBindingServesAll) {
