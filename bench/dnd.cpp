@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -31,15 +33,26 @@ namespace {
 
 using bench::ms_since;
 
+// Pointer events go in where the window system hands them to Qt: the window finds the
+// widget under the pointer and delivers to it, for the floor and the drag alike. A move
+// sent straight to the viewport would measure nothing for the floor: without mouse
+// tracking Qt drops a move with no button held before the view sees it.
+int stamp = 0;
+
+void deliver(QWidget* vp, QEvent::Type type, const QPoint& pos, Qt::MouseButtons held, Qt::MouseButton button) {
+  QWindow* w = vp->window()->windowHandle();
+  const QPoint global = vp->mapToGlobal(pos);
+  // Far apart in time: two presses must never make a double click.
+  stamp += 1000;
+  qt_handleMouseEvent(w, w->mapFromGlobal(global), global, held, button, type, {}, stamp);
+}
+
 void send_move(QWidget* vp, const QPoint& pos, Qt::MouseButtons held) {
-  QMouseEvent e(QEvent::MouseMove, pos, vp->mapToGlobal(pos), Qt::NoButton, held, {});
-  QApplication::sendEvent(vp, &e);
+  deliver(vp, QEvent::MouseMove, pos, held, Qt::NoButton);
 }
 
 void send_button(QWidget* vp, QEvent::Type type, const QPoint& pos) {
-  QMouseEvent e(type, pos, vp->mapToGlobal(pos), Qt::LeftButton,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-  QApplication::sendEvent(vp, &e);
+  deliver(vp, type, pos, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton);
 }
 
 // The two timed steps, each a function of its own so that a profiler can single it out.
@@ -96,6 +109,11 @@ void BM_DragMove(benchmark::State& state) {
   }
   const QRect box = *tree->row_box(row);
   const QPoint start(80, box.center().y());
+  // Selected and settled before the timing: the details of the row, its reachability check
+  // and the rest of the start-up would otherwise land in the first timed movements.
+  send_button(vp, QEvent::MouseButtonPress, start);
+  send_button(vp, QEvent::MouseButtonRelease, start);
+  QTest::qWait(1000);
   // Two points a few rows apart, neither near an edge.
   const QPoint a(120, box.center().y() - 2 * box.height());
   const QPoint b(120, box.center().y() + 2 * box.height());
@@ -104,6 +122,9 @@ void BM_DragMove(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
+    // The floor: the same movement over the same rows with no button held.
+    send_move(vp, flip ? b : a, Qt::NoButton);
+    QApplication::processEvents();
     const double f = timed_plain_move(vp, flip ? a : b);
 
     // A drag under way: started, its line shown at one point; timed is the next movement.

@@ -216,6 +216,19 @@ bool nesting_within(const QByteArray& text, int limit) {
   return true;
 }
 
+// The parser's message quotes the bytes it stopped at; bytes that are no UTF-8 would show
+// as replacement marks, so the message then names every byte outside ASCII by its code.
+QString error_text(const std::string& why) {
+  const QString text = QString::fromStdString(why);
+  if (!text.contains(QChar::ReplacementCharacter)) return text;
+  QString out;
+  for (const char c : why) {
+    const auto b = static_cast<unsigned char>(c);
+    out += b < 0x80 ? QString(QLatin1Char(c)) : QStringLiteral("\\x") + QString::number(b, 16).toUpper();
+  }
+  return out;
+}
+
 std::filesystem::path fs_path(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 }  // namespace
@@ -343,7 +356,7 @@ ExportDocument parse_export(const QByteArray& bytes) {
     std::string why = e.what();
     if (const auto end = why.find("] "); why.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
       why.erase(0, end + 2);
-    throw PackageError(QString::fromStdString(why));
+    throw PackageError(error_text(why));
   }
   const read_json* connections = member(value, "connections", read_json::value_t::array);
   const read_json* format = member(value, "format", read_json::value_t::string);

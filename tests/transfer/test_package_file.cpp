@@ -162,8 +162,11 @@ TEST(PackageFile, ReaderRefusals) {
   // Not JSON, not UTF-8, or with a byte-order mark: the reader's own message.
   for (const QByteArray& bytes :
        {QByteArray("\xEF\xBB\xBF") + ok, QByteArray(R"({"format": "kelmarin", )"),
-        QByteArray(R"({"format": "kelmarin", "connections": [], "title": "\xff"})"), QByteArray()}) {
+        QByteArray(R"({"format": "kelmarin", "connections": [], "title": "\xff"})"), QByteArray("\xff\xfe\x00x", 4),
+        QByteArray()}) {
     const QString error = read_error(bytes);
+    // A byte that is no UTF-8 is named, not shown as a replacement mark.
+    EXPECT_FALSE(error.contains(QChar::ReplacementCharacter)) << error.toStdString();
     EXPECT_NE(error, "read") << bytes.toStdString();
     EXPECT_NE(error, not_ours) << bytes.toStdString();
     EXPECT_FALSE(error.contains("json.exception")) << error.toStdString();

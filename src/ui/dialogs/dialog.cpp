@@ -38,8 +38,10 @@ QMargins frame_margins(const QWidget* w) {
   return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
 }
 
-bool takes_tab(const QWidget* w) {
-  return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window()) && !w->focusProxy();
+// Hidden and disabled controls keep their place too: Tab passes them over while they are
+// so, and a group shown or a button enabled later must not fall out of the order.
+bool takes_tab(const QWidget* w, const QWidget* window) {
+  return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == window;
 }
 
 }  // namespace
@@ -288,10 +290,10 @@ void Dialog::order_tabs() {
   std::vector<QWidget*> chain;
   // The content in the order it was built, then the footer's left and right groups.
   for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-    if (body->isAncestorOf(w) && takes_tab(w)) chain.push_back(w);
+    if (body->isAncestorOf(w) && takes_tab(w, this)) chain.push_back(w);
   for (QHBoxLayout* row : {left_row_, right_row_})
     for (int i = 0; i < row->count(); ++i)
-      if (QWidget* w = row->itemAt(i)->widget(); w && takes_tab(w)) chain.push_back(w);
+      if (QWidget* w = row->itemAt(i)->widget(); w && takes_tab(w, this)) chain.push_back(w);
   for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 

@@ -84,6 +84,18 @@ QRect Label::text_block() const {
   return QRect(0, (height() - s.height() + 1) / 2, std::min(s.width(), width()), s.height());
 }
 
+QRect Label::text_area() const {
+  QRect area = text_block();
+  if (wrap_ <= 0) return area;
+  // The block is as wide as its longest line, rounded to whole pixels: laid out in that
+  // width the line may no longer fit, break earlier, and the last line fall off the block.
+  const int spare = std::max(0, std::min(wrap_, width()) - area.width());
+  if (justify_ == Qt::AlignHCenter) area.adjust(-spare / 2, 0, spare - spare / 2, 0);
+  else if (justify_ == Qt::AlignRight) area.setLeft(area.left() - spare);
+  else area.setRight(area.right() + spare);
+  return area;
+}
+
 void Label::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (const auto f = paint_color(this, fill_)) p.fillRect(rect(), *f);
@@ -104,7 +116,7 @@ void Label::paintEvent(QPaintEvent*) {
                QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width()));
     return;
   }
-  p.drawText(block, flags, text_);
+  p.drawText(text_area(), flags, text_);
 }
 
 Label* caption(QWidget* parent, const QString& text, const Label::Options& kw) {

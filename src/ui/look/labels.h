@@ -41,6 +41,9 @@ class Label : public QWidget {
   Qt::AlignmentFlag justify() const { return justify_; }
   // Left, right, top and bottom of the text block inside the label.
   QRect text_block() const;
+  // Where the text is laid out when painted: the block, for wrapped text as wide as the
+  // width it was measured at, so that its lines break where they were measured.
+  QRect text_area() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -186,6 +186,33 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonOrTheDefaultOneTabGoesBodyThenFoo
   d->destroy_window();
 }
 
+TEST_F(DialogTest, ControlsHiddenOrDisabledWhenTheDialogOpensKeepTheirPlaceInTheTabOrder) {
+  auto* d = new Dialog(master, "Later", {.heading = "Later"});
+  auto* first = new QLineEdit(d->body);
+  auto* group = new QWidget(d->body);  // the other server type's fields, say
+  auto* in_group = new QLineEdit(group);
+  auto* last = new QLineEdit(d->body);
+  d->place(first, 1, 0, {});
+  d->place(group, 2, 0, {});
+  d->place(last, 3, 0, {});
+  group->hide();
+  PushButton* start = d->add_button("Start", [] {}, true);
+  PushButton* close = d->add_button("Close", [] {});
+  start->setEnabled(false);
+  d->open();
+  advance(150);
+  ASSERT_TRUE(wait_active(d));
+  group->show();
+  start->setEnabled(true);
+  first->setFocus(Qt::TabFocusReason);
+  for (QWidget* expected : {static_cast<QWidget*>(in_group), static_cast<QWidget*>(last),
+                            static_cast<QWidget*>(start), static_cast<QWidget*>(close)}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected);
+  }
+  d->destroy_window();
+}
+
 TEST_F(DialogTest, DialogClosedWithinSixtyMillisecondsLeavesNothingBehind) {
   QPointer<Dialog> d = new Dialog(master, "Quick");
   d->open();

@@ -47,6 +47,38 @@ TEST(Labels, WrappedFieldLabelGrowsInHeightAndStaysLeft) {
   EXPECT_LE(l->text_block().width(), 200);
 }
 
+// Texts whose longest line, measured in whole pixels, is too narrow for itself: painted
+// in that width they broke earlier, the prompt's message well short of its 430 px, and a
+// line could fall off the block.
+TEST(Labels, WrappedTextBreaksWhereItWasMeasured) {
+  const struct {
+    QString text;
+    const char* role;
+    int wrap;
+    Qt::AlignmentFlag justify;
+  } cases[] = {
+      {QStringLiteral("The passwords in this file are locked. Enter the lock passphrase you received:"), "body", 430,
+       Qt::AlignLeft},
+      {QStringLiteral("The passwords in this file are locked. Enter the lock passphrase you received:"), "body", 430,
+       Qt::AlignHCenter},
+      {QStringLiteral("Share the lock passphrase separately (phone, Teams etc.), not together with the file. "
+                      "Without it the passwords in the file cannot be opened."),
+       "caption", 480, Qt::AlignLeft},
+  };
+  QWidget parent;
+  for (const auto& c : cases) {
+    Label l(&parent, c.text, FONT(QString::fromLatin1(c.role)), {{}, {}, c.justify, c.wrap});
+    l.resize(c.wrap + 2, l.heightForWidth(c.wrap + 2));
+    const QRect block = l.text_block();
+    const QRect laid = QFontMetrics(l.font()).boundingRect(l.text_area(), c.justify | Qt::AlignTop | Qt::TextWordWrap,
+                                                           c.text);
+    // The same lines: as many, and the longest as wide, give or take a pixel of rounding.
+    EXPECT_EQ(laid.height(), block.height()) << c.text.toStdString() << " " << c.justify;
+    EXPECT_NEAR(laid.width(), block.width(), 1) << c.text.toStdString() << " " << c.justify;
+    EXPECT_GE(laid.left(), 0);
+  }
+}
+
 TEST(Labels, SetEntryReplacesTheWholeText) {
   QLineEdit e(QStringLiteral("old text"));
   _set_entry(&e, QStringLiteral("DEVELOPER"));
