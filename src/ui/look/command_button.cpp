@@ -169,6 +169,9 @@ void CommandButton::set(const std::optional<QString>& text, const std::optional<
 void CommandButton::configure(const Config& config, bool require_redraw) {
   if (config.state) {
     enabled_ = *config.state != QLatin1String("disabled");
+    // The widget itself stays enabled for its hover fade and tooltip, so Tab must be told
+    // to pass over it like any disabled control.
+    setFocusPolicy(enabled_ ? Qt::TabFocus : Qt::NoFocus);
     if (!enabled_) {
       // A fade already under way (the click that ran a command disabling this control)
       // would take the disabled control back to its hover colour.

@@ -177,6 +177,8 @@ void BrenvikApp::build_ui() {
   status = caption(central, QString());
   place(root_grid, status, 2, 0, QStringLiteral("ew"), 16, Pad(6, 8));
   status_line_.attach(status);
+  // Tab walks the widgets in the order they are made: the list card comes before the panel.
+  parts_.list->ensure_view();
   parts_.details->build(panel);
   parts_.details->set_panel_state(false);
 }

@@ -29,6 +29,9 @@ class ConnectionList : public ShellPart {
   explicit ConnectionList(WindowServices& services);
   ~ConnectionList() override;
 
+  // Builds the list card's contents when the window's card is new; the window build calls it
+  // before the details panel is made, so the keyboard reaches the list before the panel.
+  void ensure_view();
   // Gives the list its style, row tags and strip colours for the appearance in force.
   virtual void apply_theme();
   // Reads the landscape and the own connections again, rebuilds the list and reports the
@@ -115,7 +118,6 @@ class ConnectionList : public ShellPart {
   virtual void show_details(const std::optional<QString>& cid, const std::optional<QString>& lid);
 
  private:
-  void ensure_view();
   QString density() const;
   QSet<QString> expanded_rows() const;
   void set_expanded_rows(const QSet<QString>& expanded);

@@ -11,10 +11,12 @@
 #include "ui/look/command_button.h"
 #include "ui/look/dropdown.h"
 #include "ui/look/kit.h"
+#include "ui/look/combo_text.h"
 #include "ui/look/labels.h"
 #include "ui/look/tab_strip.h"
 #include "ui/look/tooltip.h"
 #include "ui/look/typography.h"
+#include "ui/look/wrap_check_box.h"
 #include "ui/main/connect_flow.h"
 #include "ui/main/connection_list.h"
 #include "ui/main/grid_place.h"
@@ -350,7 +352,7 @@ void DetailsPanel::build_login_tab(QWidget* t) {
   lang_combo->addItems(SAP_LANGUAGES);
   lang_combo->setFixedHeight(32);
   lang_combo->setAccessibleName(tr_key("lbl_lang"));
-  lang_combo->setCurrentText(QStringLiteral("TR"));
+  set_combo_text(lang_combo, QStringLiteral("TR"));
   place(c, lang_combo, 4, 1, QStringLiteral("ew"), Pad(4, 0), Pad(4, 8));
   place(c, field_label(cred, tr_key("lbl_password")), 5, 0, QStringLiteral("ew"), {}, {}, 1, 2);
 
@@ -373,11 +375,11 @@ void DetailsPanel::build_login_tab(QWidget* t) {
   btn_eye->setAccessibleName(tr_key("tip_show_pw"));
   place(pr, btn_eye, 0, 1, {}, Pad(6, 0));
 
-  remember_check = new QCheckBox(tr_key("chk_remember"), cred);
+  remember_check = new WrapCheckBox(tr_key("chk_remember"), cred);
   remember_check->setFont(FONT());
   tip(remember_check.data(), QStringLiteral("tip_remember"));
   place(c, remember_check, 7, 0, QStringLiteral("w"), {}, Pad(4, 2), 1, 2);
-  initial_check = new QCheckBox(tr_key("chk_initial_pw"), cred);
+  initial_check = new WrapCheckBox(tr_key("chk_initial_pw"), cred);
   initial_check->setFont(FONT());
   tip(initial_check.data(), QStringLiteral("tip_initial_pw"));
   place(c, initial_check, 8, 0, QStringLiteral("w"), {}, Pad(6, 2), 1, 2);
@@ -584,7 +586,7 @@ void DetailsPanel::fill_logon(const QString& cid, const std::optional<QString>& 
   _set_entry(user_entry, rec::text(l, "user"));
   _set_entry(client_entry, rec::text(l, "client"));
   const QString lang = rec::text(l, "language");
-  lang_combo->setCurrentText(lang.isEmpty() ? QStringLiteral("TR") : lang);
+  set_combo_text(lang_combo, lang.isEmpty() ? QStringLiteral("TR") : lang);
   const bool remember = rec::flag(l, "remember_pw") && HAS_KEYRING();
   remember_check->setChecked(remember);
 

@@ -12,6 +12,7 @@
 #include "ui/dialogs/boxes.h"
 #include "ui/look/buttons.h"
 #include "ui/look/kit.h"
+#include "ui/look/combo_text.h"
 #include "ui/look/labels.h"
 #include "ui/look/tooltip.h"
 #include "ui/look/typography.h"
@@ -98,8 +99,7 @@ void VpnTab::build(QWidget* t, QWidget* strip) {
   vpn_client->addItem(tr_key("vpn_other"));
   vpn_client->setFixedHeight(32);
   vpn_client->setAccessibleName(tr_key("lbl_vpn_client"));
-  vpn_client->setCurrentIndex(-1);
-  vpn_client->setEditText(QString());
+  set_combo_text(vpn_client, QString());
   place(g, vpn_client, next(), 0, QStringLiteral("ew"), {}, Pad(4, 8));
 
   place(g, field_label(t, tr_key("lbl_vpn_url")), next(), 0, QStringLiteral("ew"));
@@ -213,7 +213,7 @@ void VpnTab::fill(const QString& cid) {
   const Json* profile = services_.store().find_profile(cid);
   const VpnDetails vpn(profile ? rec::object(*profile, "vpn") : rec::empty_object());
   const QSignalBlocker b1(vpn_client), b2(vpn_notes);
-  vpn_client->setEditText(vpn.client());
+  set_combo_text(vpn_client, vpn.client());
   set_line(vpn_url, vpn.url());
   set_line(vpn_user, vpn.user());
   set_line(vpn_group, vpn.group());
@@ -237,7 +237,7 @@ void VpnTab::clear() {
   vpn_pw->setEchoMode(QLineEdit::Password);
   vpn_notes->clear();
   fit_notes();
-  vpn_client->setEditText(QString());
+  set_combo_text(vpn_client, QString());
   failed_read_.clear();
 }
 

@@ -152,6 +152,28 @@ TEST_F(CommandButtonTest, DisabledDoesNothingButLeaveStillFades) {
   EXPECT_EQ(runs, 1);
 }
 
+// A disabled button is passed over by Tab, as every other disabled control of the window.
+TEST_F(CommandButtonTest, TabPassesOverADisabledButton) {
+  CommandButton* first = make(ButtonKind::Subtle, [] {}, {20, 20});
+  CommandButton* middle = make(ButtonKind::Subtle, [] {}, {20, 70});
+  CommandButton* last = make(ButtonKind::Accent, [] {}, {20, 120});
+  QWidget::setTabOrder(first, middle);
+  QWidget::setTabOrder(middle, last);
+  window->activateWindow();
+  first->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(first->hasFocus());
+
+  middle->configure({QStringLiteral("disabled"), {}});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(last->hasFocus());
+
+  middle->configure({QStringLiteral("normal"), {}});
+  first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(middle->hasFocus());
+}
+
 TEST_F(CommandButtonTest, PressDuringTheHoverFadeHoldsThePressedColour) {
   CommandButton* b = make(ButtonKind::Subtle, {});
   QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(b->mapToGlobal(QPoint(5, 5))));

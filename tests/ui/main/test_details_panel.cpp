@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace kelmarin;
 using namespace kelmarin::test;
@@ -656,4 +657,33 @@ TEST_F(Panel, Screenshots) {
   shot("dirty");
   panel->set_cred_open(false);
   shot("collapsed");
+}
+
+// The longer translations of the two check boxes break into lines inside the fixed-width
+// panel instead of running past its edge.
+TEST_F(Panel, CheckBoxTextsStayInsideThePanelInEveryLanguage) {
+  for (const char* lang : {"en", "de", "tr"}) {
+    SCOPED_TRACE(lang);
+    {
+      ConfigStore s(path);
+      s.set_setting("ui_lang", lang);
+      s.save();
+    }
+    window.reset();
+    open_details();
+    pick("s1");
+    panel->set_cred_open(true);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (QCheckBox* box : {panel->remember_check.data(), panel->initial_check.data()}) {
+      QStyleOptionButton opt;
+      opt.initFrom(box);
+      const int room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box).width();
+      const QFontMetrics fm(box->font());
+      for (const QString& line : box->text().split(QLatin1Char('\n')))
+        EXPECT_LE(fm.horizontalAdvance(line), room) << line.toStdString();
+      const QRect in_panel(box->mapTo(window->panel, QPoint(0, 0)), box->size());
+      EXPECT_LE(in_panel.right(), window->panel->width()) << box->text().toStdString();
+      EXPECT_GE(box->height(), box->heightForWidth(box->width())) << box->text().toStdString();
+    }
+  }
 }

@@ -167,13 +167,13 @@ TEST_F(ShellTest, CommandBarButtonsRunTheirCommands) {
 
 TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
   open();
-  // The list card's header buttons and the list; a field stands in for the panel.
+  // A window build as every start and rebuild makes it, with the panel's own controls.
+  window->rebuild_ui();
+  log.clear();
   QWidget* tree = window->list_card->findChild<QTreeView*>();
   ASSERT_TRUE(tree);
   const QList<PushButton*> card_buttons = window->list_card->findChildren<PushButton*>();
   ASSERT_GE(card_buttons.size(), 2);
-  auto* field = new QLineEdit(window->panel);
-  cell_layout(window->panel)->addWidget(field);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
@@ -189,13 +189,18 @@ TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
                                        window->btn_menu,
                                        card_buttons[0],
                                        card_buttons[1],
-                                       tree,
-                                       field};
+                                       tree};
   window->btn_add->setFocus(Qt::TabFocusReason);
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
+  // Then the panel, whose disabled controls Tab passes over.
+  QWidget* in_panel = QApplication::focusWidget();
+  ASSERT_TRUE(in_panel);
+  EXPECT_TRUE(window->panel->isAncestorOf(in_panel));
+  EXPECT_TRUE(in_panel->isEnabled());
+  if (auto* b = qobject_cast<CommandButton*>(in_panel)) EXPECT_TRUE(b->enabled());
 
   // What a screen reader says: the tip of an icon button, the text of a label.
   EXPECT_EQ(window->btn_refresh->accessibleName(), T("tip_refresh"));

@@ -559,7 +559,8 @@ TEST_F(PackagesTest, TeamPackageImportsIntoAnotherDataFolder) {
   }
   const Json& qas = disk["profiles"]["b-qas"];
   EXPECT_EQ(qas["logins"][0]["user"], "AYLA2");
-  EXPECT_NE(qas["logins"][0]["initial_pw"], true);  // no password came with it
+  // No password came with it. A const lookup of a missing member is undefined: ask with value().
+  EXPECT_FALSE(qas["logins"][0].value("initial_pw", false));
 }
 
 // The same run with the system's Credential Manager on both sides (Windows only).

@@ -417,3 +417,41 @@ TEST_F(Vpn, OneQuestionForBothFormsAndVpnEditsStayWithTheConnection) {
   EXPECT_FALSE(panel->vpn_dirty());
   EXPECT_FALSE(panel->login_dirty());
 }
+
+// Passing through the two editable boxes with Tab chooses nothing: the language box of a
+// login in English and the client box of a saved client stay clean, so leaving the
+// connection asks no question.
+TEST_F(Vpn, TabThroughTheEditableBoxesIsNoEdit) {
+  open_vpn();
+  pick("s2");
+  pick("s1");
+  panel->tabs->set(panel->tab_login_name);
+  panel->login_menu->menu->pick("1) 100 · ALICE · EN");
+  panel->set_cred_open(true);
+  ASSERT_EQ(panel->lang_combo->currentText(), "EN");
+  QLineEdit* lang = panel->lang_combo->lineEdit();
+  lang->setFocus();
+  QTest::keyClick(lang, Qt::Key_Tab);
+  EXPECT_FALSE(lang->hasFocus());
+  EXPECT_FALSE(panel->login_dirty());
+
+  pick("s2");
+  panel->tabs->set(panel->tab_vpn_name);
+  ASSERT_EQ(tab().vpn_client->currentText(), "FortiClient");
+  QLineEdit* client = tab().vpn_client->lineEdit();
+  client->setFocus();
+  QTest::keyClick(client, Qt::Key_Tab);
+  EXPECT_FALSE(client->hasFocus());
+  EXPECT_FALSE(panel->vpn_dirty());
+  pick("s1");
+  EXPECT_TRUE(boxes.calls.empty());
+
+  // A client typed by hand that is not in the list stays as typed and is an edit.
+  pick("s2");
+  panel->tabs->set(panel->tab_vpn_name);
+  client->clear();
+  type_into(client, "My client");
+  QTest::keyClick(client, Qt::Key_Tab);
+  EXPECT_EQ(tab().vpn_client->currentText(), "My client");
+  EXPECT_TRUE(panel->vpn_dirty());
+}

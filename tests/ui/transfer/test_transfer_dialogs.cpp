@@ -102,7 +102,9 @@ TEST_F(DialogTest, PassphrasePromptAnswers) {
     once_open<PassphraseDialog>(d, c.act);
     const std::optional<QString> got = d->ask();
     EXPECT_EQ(got.has_value(), c.answer.has_value());
-    if (got && c.answer) EXPECT_EQ(*got, *c.answer);
+    if (got && c.answer) {
+      EXPECT_EQ(*got, *c.answer);
+    }
   }
   // An error shown before asking is there when the prompt opens.
   auto* d = new PassphraseDialog(master, "Import", "Enter:", true);
