@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -331,6 +332,8 @@ void ConfigStore::check_unchanged() {
 }
 
 void ConfigStore::reload() {
+  take_turn();
+  const TurnHeld held{*this};
   const platform::FileStat st = ops_.stat(path_);
   if (!st.exists) return;
   QByteArray bytes;
@@ -349,10 +352,16 @@ void ConfigStore::reload() {
   known_ = Identity{true, bytes.size(), st.mtime_ms, hash_bytes(bytes)};
 }
 
-void ConfigStore::write_now() {
+std::string ConfigStore::document_text() const {
   std::string text;
-  text.reserve(64 * 1024);
+  // The last save's size and some room: a large file is not grown step by step.
+  text.reserve(std::max<std::size_t>(64 * 1024, text_capacity_));
   append_document(text, *settings_snapshot(), profiles_, connections_);
+  text_capacity_ = text.size() + text.size() / 8;
+  return text;
+}
+
+void ConfigStore::write_now(const std::string& text) {
   const QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
   QString folder = QFileInfo(path_).path();
   if (folder.isEmpty()) folder = QStringLiteral(".");
@@ -375,7 +384,21 @@ void ConfigStore::write_now() {
   known_ = identity_of(bytes);
 }
 
-void ConfigStore::save() {
+void ConfigStore::take_turn() {
+  std::unique_lock lock(turn_mutex_);
+  turn_free_.wait(lock, [this] { return !turn_taken_; });
+  turn_taken_ = true;
+}
+
+void ConfigStore::give_turn() {
+  {
+    std::lock_guard lock(turn_mutex_);
+    turn_taken_ = false;
+  }
+  turn_free_.notify_all();
+}
+
+void ConfigStore::write_file(const std::string& text) {
   if (held_) throw StoreError(T(QStringLiteral("err_json_held")));
   // Check and replace as one step: another instance's save cannot slip in between.
   std::unique_ptr<platform::HeldLock> lock;
@@ -386,8 +409,45 @@ void ConfigStore::save() {
   }
   if (!lock) throw StoreError(T(QStringLiteral("err_json_busy")));
   check_unchanged();
-  write_now();
+  write_now(text);
 }
+
+void ConfigStore::save() {
+  const std::string text = document_text();
+  take_turn();
+  const TurnHeld held{*this};
+  write_file(text);
+}
+
+PendingSave ConfigStore::start_save() {
+  std::string text = document_text();
+  // Taken here, not on the worker: a save begun after this one goes after it.
+  take_turn();
+  try {
+    return PendingSave(std::async(std::launch::async, [this, text = std::move(text)] {
+      const TurnHeld held{*this};
+      write_file(text);
+    }));
+  } catch (...) {
+    // No thread to be had: the save runs here (the turn still in hand), its outcome kept
+    // for finish() all the same.
+  }
+  std::promise<void> done;
+  try {
+    const TurnHeld held{*this};
+    write_file(document_text());
+    done.set_value();
+  } catch (...) {
+    done.set_exception(std::current_exception());
+  }
+  return PendingSave(done.get_future());
+}
+
+PendingSave::~PendingSave() {
+  if (done_.valid()) done_.wait();
+}
+
+void PendingSave::finish() { done_.get(); }
 
 void ConfigStore::try_save() {
   try {

@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <array>
+#include <condition_variable>
 #include <functional>
+#include <future>
 #include <optional>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,22 @@ class StoreError : public std::runtime_error {
 class DataFileChanged : public StoreError {
  public:
   using StoreError::StoreError;
+};
+
+// A save whose file work runs on a worker thread (see ConfigStore::start_save).
+class PendingSave {
+ public:
+  PendingSave(PendingSave&&) = default;
+  PendingSave& operator=(PendingSave&&) = delete;
+  // Waits for the file work; its error is dropped unless finish() fetched it.
+  ~PendingSave();
+  // Waits until the file is written and throws what save() throws. Once only.
+  void finish();
+
+ private:
+  friend class ConfigStore;
+  explicit PendingSave(std::future<void> done) : done_(std::move(done)) {}
+  std::future<void> done_;
 };
 
 struct LoadWarning {
@@ -94,6 +112,11 @@ class ConfigStore {
   // Writes the whole document atomically. Throws StoreError (nothing changed on disk), or
   // DataFileChanged when another instance saved the file meanwhile (see there).
   void save();
+  // save() with its file work (lock, check, write, flush to disk, rename) on a worker thread,
+  // so that the wait for the disk overlaps what the caller does next. The document's bytes
+  // are taken at once: changes made meanwhile belong to the next save. Every other step of
+  // the store that touches the file waits for it. UI thread only, like save().
+  PendingSave start_save();
   // Replaces the document in memory by the file's content, dropping unsaved changes; every
   // reference into the sections is gone with them. Throws StoreError when the file cannot
   // be read, leaving memory as it was; a missing file leaves memory as it is.
@@ -117,7 +140,9 @@ class ConfigStore {
   void remove_stale_temps();
   QString lock_path() const { return path_ + QStringLiteral(".lock"); }
   QString temp_prefix() const;
-  void write_now();
+  std::string document_text() const;
+  void write_file(const std::string& text);  // with the turn in hand
+  void write_now(const std::string& text);
   void check_unchanged();
   std::optional<QString> back_up();
   void reset_sections();
@@ -139,7 +164,20 @@ class ConfigStore {
   std::optional<LoadWarning> load_warning_;
   std::optional<QString> save_error_;
   bool held_ = false;
+  // The file's turn: one step at a time reads or writes the file after opening (a save on
+  // a worker thread, a save or reload here), in the order they began; it guards known_. A
+  // background save takes it on the UI thread and its worker gives it back.
+  void take_turn();
+  void give_turn();
+  struct TurnHeld {  // gives the turn back when it goes
+    ConfigStore& store;
+    ~TurnHeld() { store.give_turn(); }
+  };
+  std::mutex turn_mutex_;
+  std::condition_variable turn_free_;
+  bool turn_taken_ = false;
   Identity known_;  // the file as this store last read or wrote it
+  mutable std::size_t text_capacity_ = 0;  // what the next document text reserves
 };
 
 }  // namespace kelmarin

@@ -321,6 +321,40 @@ TEST(ConfigStoreSave, RefusedSaveKeepsMemoryAndReferences) {
   EXPECT_EQ(check.profile("cid-1")["favorite"], Json(true));
 }
 
+TEST(ConfigStoreSave, StartedSaveWritesItsStartAndReportsAtFinish) {
+  const QString dir = test::temp_dir();
+  const QString path = data_path(dir);
+  FaultyFileOps ops;
+  ConfigStore store(path, ops);
+  store.update_profile("cid-1", {{"name", "a"}});
+  const QByteArray at_start = QByteArray::fromStdString(format_document(store.data()));
+  PendingSave pending = store.start_save();
+  store.update_profile("cid-1", {{"name", "b"}});  // belongs to the next save
+  pending.finish();
+  EXPECT_EQ(test::read_file(path), at_start);
+  store.save();  // its own background save is no other instance's change
+  EXPECT_EQ(ConfigStore(path).profile("cid-1")["name"], "b");
+
+  // A failure comes out of finish(), the old file and no temporary file left.
+  const QByteArray before = test::read_file(path);
+  store.set_setting("theme", "light");
+  ops.fail(Op::Write, 1);
+  PendingSave failing = store.start_save();
+  EXPECT_THROW(failing.finish(), StoreError);
+  EXPECT_EQ(test::read_file(path), before);
+  EXPECT_TRUE(temp_files(dir).isEmpty());
+
+  // A save made on this thread while the background one writes waits its turn.
+  ops.before = [](Op op, const QString&) {
+    if (op == Op::Write) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  PendingSave slow = store.start_save();
+  store.set_setting("theme", "system");
+  EXPECT_NO_THROW(store.save());
+  slow.finish();
+  EXPECT_EQ(ConfigStore(path).setting_text("theme"), QStringLiteral("system"));
+}
+
 TEST(ConfigStoreSave, SaveMergingReappliesOnTopOfTheOtherInstance) {
   const QString path = data_path(test::temp_dir());
   ConfigStore a(path);

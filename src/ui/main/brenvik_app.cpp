@@ -282,8 +282,33 @@ std::function<void()> BrenvikApp::guarded(std::function<void()> run) {
 void BrenvikApp::set_status(const QString& text, bool error) { status_line_.set_status(text, error); }
 
 bool BrenvikApp::persist() {
+  return report_save([this] { store_->save(); });
+}
+
+bool BrenvikApp::persist_during(const std::function<void()>& meanwhile) {
+  std::exception_ptr not_started;
+  std::optional<PendingSave> pending;
   try {
-    store_->save();
+    pending.emplace(store_->start_save());
+  } catch (...) {
+    not_started = std::current_exception();
+  }
+  const auto finish = [&] {
+    if (not_started) std::rethrow_exception(not_started);
+    pending->finish();
+  };
+  try {
+    meanwhile();
+  } catch (...) {
+    (void)report_save(finish);
+    throw;
+  }
+  return report_save(finish);
+}
+
+bool BrenvikApp::report_save(const std::function<void()>& save) {
+  try {
+    save();
     unsaved_ = false;
     return true;
   } catch (const DataFileChanged& e) {

@@ -53,6 +53,11 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   PopupHost& popups() override { return *popups_; }
   void set_status(const QString& text, bool error = false) override;
   bool persist() override;
+  // persist(), the file written to disk while `meanwhile` runs here: for a save followed by
+  // a rebuild of the list, which then need not wait for the disk. What is saved is the data
+  // as it stands before `meanwhile`; a failure is reported once both are done, before this
+  // returns.
+  bool persist_during(const std::function<void()>& meanwhile);
   void post(std::function<void()> call) override;
   std::shared_ptr<UiQueue> queue() override { return queue_; }
   void copy(const QString& text, const QString& what, bool secret = false) override;
@@ -132,6 +137,8 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   void finish_startup();
   void poll_queue();
   void reload_after_outside_change(const QString& message);
+  // Runs `save` and reports its failure as persist() does; true when it did not throw.
+  bool report_save(const std::function<void()>& save);
 
   std::optional<QString> open_path_;
   std::unique_ptr<ConfigStore> store_;

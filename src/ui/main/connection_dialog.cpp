@@ -223,11 +223,15 @@ void ConnectionDialog::save() {
     fields["default_login"] = login["id"];
   }
   store.update_profile(id, fields);
-  (void)app_.persist();  // reports its own failure; the list shows the change all the same
+  // The list is rebuilt while the file goes to disk. A failed save is reported once the
+  // list is through, so the rebuild's status does not hide it; the list shows the change
+  // all the same.
   ConnectionList& list = *app_.parts().list;
-  list.set_current(id, std::nullopt);
-  list.reload_landscape();
-  list.select_conn(id);
+  (void)app_.persist_during([&] {
+    list.set_current(id, std::nullopt);
+    list.reload_landscape();
+    list.select_conn(id);
+  });
   destroy_window();
 }
 

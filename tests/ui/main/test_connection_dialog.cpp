@@ -20,11 +20,13 @@ namespace {
 
 struct EditorTest : ShellTest {
   // The window with the real list over a data file holding `connections` and `profiles`.
-  void open_real(const Json& connections = Json::object(), const Json& profiles = Json::object()) {
+  void open_real(const Json& connections = Json::object(), const Json& profiles = Json::object(),
+                 const QString& landscape = {}) {
     {
       ConfigStore s(path);
       s.connections() = connections;
       s.profiles() = profiles;
+      if (!landscape.isEmpty()) s.set_setting("landscape_path", landscape.toStdString());
       s.save();
     }
     open();
@@ -184,7 +186,12 @@ TEST_F(EditorTest, EachWrongFieldHasItsOwnMessageAndAllInputStays) {
 }
 
 TEST_F(EditorTest, AFailedSaveStillSelectsTheConnection) {
-  open_real();
+  // With a landscape the rebuild reports success, which must not hide the failed save.
+  open_real(Json::object(), Json::object(),
+            test::write_landscape(dir,
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Landscape><Services>"
+                                  "<Service type=\"SAPGUI\" uuid=\"s1\" name=\"Prod\" systemid=\"PRD\" "
+                                  "server=\"h:3200\"/></Services></Landscape>\n"));
   QPointer<ConnectionDialog> d = edit(std::nullopt, "Customers / X");
   EXPECT_EQ(d->e_folder->currentText(), "Customers / X");
   d->e_name->setText("T");
@@ -195,6 +202,8 @@ TEST_F(EditorTest, AFailedSaveStillSelectsTheConnection) {
   settle();
   EXPECT_FALSE(d);
   EXPECT_TRUE(window->status_line().error());
+  EXPECT_TRUE(window->status_line().text().startsWith(T("st_save_fail").section('{', 0, 0)))
+      << window->status_line().text().toStdString();
   ASSERT_EQ(window->store().connections().size(), 1u);
   EXPECT_EQ(window->store().connections().begin().value()["folder"], "Customers / X");
   EXPECT_EQ(selected_parent(), "X");
