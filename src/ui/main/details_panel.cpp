@@ -27,6 +27,7 @@
 #include "ui/main/vpn_tab.h"
 #include "ui/main/window_services.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -72,6 +73,39 @@ class DirtyWatch : public QObject {
 
  private:
   std::function<void()> mark_;
+};
+
+// Lays a row of buttons out side by side while they fit, else one under the other, each
+// from the left: in some languages the own-connection buttons are wider together than the
+// panel, and squeezed they would lose the ends of their texts.
+class StackWhenNarrow : public QObject {
+ public:
+  StackWhenNarrow(QWidget* row, QBoxLayout* box) : QObject(row), box_(box) {
+    // The row may be narrower than its buttons side by side; the layout then stacks them.
+    row->setMinimumWidth(1);
+    row->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+      fit(static_cast<QWidget*>(watched)->width());
+    return false;
+  }
+
+ private:
+  void fit(int width) {
+    int need = 0, shown = 0;
+    for (int i = 0; i < box_->count(); ++i) {
+      QWidget* w = box_->itemAt(i)->widget();
+      if (!w || w->isHidden()) continue;
+      need += w->sizeHint().width();
+      ++shown;
+    }
+    if (shown > 1) need += box_->spacing() * (shown - 1);
+    const QBoxLayout::Direction dir = need > width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (box_->direction() != dir) box_->setDirection(dir);
+  }
+
+  QBoxLayout* box_;
 };
 
 bool three_ascii_digits(const QString& s) {
@@ -223,9 +257,10 @@ void DetailsPanel::build(QWidget* panel_frame) {
                                         services_.parts().own_connections->delete_connection();
                                     }},
                                    ButtonKind::Subtle, QStringLiteral("tip_del_conn"), 32);
-  row->addWidget(btn_edit_conn);
-  row->addWidget(btn_del_conn);
+  row->addWidget(btn_edit_conn, 0, Qt::AlignLeft);
+  row->addWidget(btn_del_conn, 0, Qt::AlignLeft);
   row->addStretch(1);
+  new StackWhenNarrow(custom_btns, row);
   place(grid, custom_btns, 5, 0, QStringLiteral("ew"), 16, Pad(0, 12));
   custom_btns->hide();
 

@@ -685,5 +685,15 @@ TEST_F(Panel, CheckBoxTextsStayInsideThePanelInEveryLanguage) {
       EXPECT_LE(in_panel.right(), window->panel->width()) << box->text().toStdString();
       EXPECT_GE(box->height(), box->heightForWidth(box->width())) << box->text().toStdString();
     }
+    // The own connection's buttons: each whole, inside the panel, stacked where the two do
+    // not fit side by side (German).
+    pick("c-own");
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (QWidget* b : {static_cast<QWidget*>(panel->btn_edit_conn.data()), static_cast<QWidget*>(panel->btn_del_conn.data())}) {
+      const QRect in_panel(b->mapTo(window->panel, QPoint(0, 0)), b->size());
+      EXPECT_GE(b->width(), b->sizeHint().width()) << lang;
+      EXPECT_LE(in_panel.right(), window->panel->width()) << lang;
+    }
+    EXPECT_FALSE(panel->btn_edit_conn->geometry().intersects(panel->btn_del_conn->geometry()));
   }
 }
