@@ -67,6 +67,16 @@ class ColorBar : public QFrame {
 
 QFrame* overlay(QWidget* viewport) { return new ColorBar(viewport); }
 
+// The drop line: a window of its own that never takes the mouse, the focus or a shadow.
+QFrame* floating_bar(QWidget* owner) {
+  auto* bar = new ColorBar(owner);
+  bar->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                      Qt::NoDropShadowWindowHint);
+  bar->setAttribute(Qt::WA_ShowWithoutActivating);
+  bar->setFocusPolicy(Qt::NoFocus);
+  return bar;
+}
+
 void paint_frame(QFrame* f, const QColor& c) {
   static_cast<ColorBar*>(f)->color = c;
   f->update();
@@ -94,8 +104,7 @@ ConnectionTree::ConnectionTree(QWidget* parent) : QTreeView(parent), delegate_(n
 
   sel_bar_ = overlay(viewport());
   sel_bar_->setFixedWidth(kStripWidth);
-  dnd_line_ = overlay(viewport());
-  dnd_line_->setFixedHeight(kDropLineHeight);
+  dnd_line_ = floating_bar(this);
 
   bindings_.place_sel_bar = [this](const ListEvent&) {
     place_sel_bar();
@@ -198,6 +207,24 @@ std::optional<QRect> ConnectionTree::row_box(const QModelIndex& index) const {
   const QRect row(0, r.y(), viewport()->width(), r.height());
   if (!row.intersects(viewport()->rect())) return std::nullopt;
   return row;
+}
+
+void ConnectionTree::place_dnd_line(const std::optional<QRect>& box) {
+  const QRect shown = box ? box->intersected(viewport()->rect()) : QRect();
+  if (shown.isEmpty()) {
+    dnd_box_ = QRect();
+    dnd_line_->hide();
+    return;
+  }
+  if (shown == dnd_box_ && dnd_line_->isVisible()) return;
+  dnd_box_ = shown;
+  dnd_line_->setGeometry(QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size()));
+  if (!dnd_line_->isVisible()) dnd_line_->show();
+}
+
+std::optional<QRect> ConnectionTree::dnd_line_box() const {
+  if (!dnd_line_->isVisible()) return std::nullopt;
+  return dnd_box_;
 }
 
 void ConnectionTree::place_sel_bar() {

@@ -3,7 +3,8 @@
 // shown outside it (a stock bar in the card moves with it both ways), the selection strip
 // and the drop line laid over its rows, and one dispatcher per event that runs the list's
 // handlers in a fixed order; a handler that consumes an event ends the chain and Qt's own
-// handling of it.
+// handling of it. The drop line floats in a window of its own above the viewport: it moves
+// with every movement of a drag, and a window moving over the rows makes none of them paint.
 #include "ui/main/list_style.h"
 
 #include <QModelIndex>
@@ -83,7 +84,11 @@ class ConnectionTree : public QTreeView {
   ListDelegate* delegate() const { return delegate_; }
 
   QFrame* sel_bar() const { return sel_bar_; }
-  QFrame* dnd_line() const { return dnd_line_; }
+  QWidget* dnd_line() const { return dnd_line_; }
+  // Shows the drop line at `box` of the viewport, cut to the viewport; none hides it.
+  void place_dnd_line(const std::optional<QRect>& box);
+  // Where the drop line stands in the viewport, none while it is hidden.
+  std::optional<QRect> dnd_line_box() const;
   // The box of a row in the viewport (all columns), none when it is not on screen.
   std::optional<QRect> row_box(const QModelIndex& index) const;
   // The row at height `y` of the viewport whatever the horizontal position (invalid above,
@@ -118,6 +123,7 @@ class ConnectionTree : public QTreeView {
   ListDelegate* delegate_;
   QFrame* sel_bar_;
   QFrame* dnd_line_;
+  QRect dnd_box_;
   QPointer<QScrollBar> bar_;
   ListColors colors_;
   bool syncing_ = false;

@@ -13,7 +13,6 @@
 #include "ui/main/shell_parts.h"
 #include "ui/main/window_services.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -118,26 +117,21 @@ DropView ListDrag::drop_view() const {
 }
 
 void ListDrag::show(const std::optional<DropTarget>& target, const ListEvent& e) {
+  set_fav_highlight(target && target->type == DropTarget::Type::FavAdd);
+  // The line first: the ghost, a window as well, stays above it where they meet.
+  bool line_appeared = false;
+  if (ConnectionTree* view = tree()) {
+    const bool was_shown = view->dnd_line_box().has_value();
+    view->place_dnd_line(target ? drop_line_box(drop_view(), *target, view->indentation(), view->viewport()->width())
+                                : std::nullopt);
+    line_appeared = !was_shown && view->dnd_line_box().has_value();
+  }
   if (ghost_) {
     const QString hint = ghost_hint_key(target);
     ghost_->set_text(hint.isEmpty() ? ghost_text_ : ghost_text_ + QLatin1Char('\n') + T(hint));
     ghost_->move(e.global + QPoint(16, 12));
     if (!ghost_->isVisible()) ghost_->show();
-  }
-  set_fav_highlight(target && target->type == DropTarget::Type::FavAdd);
-  ConnectionTree* view = tree();
-  if (!view) return;
-  QFrame* line = view->dnd_line();
-  const std::optional<QRect> box =
-      target ? drop_line_box(drop_view(), *target, view->indentation(), view->viewport()->width()) : std::nullopt;
-  if (!box) {
-    line->hide();
-    return;
-  }
-  line->setGeometry(box->x(), box->y(), box->width(), line->height());
-  if (!line->isVisible()) {
-    line->show();
-    line->raise();
+    else if (line_appeared) ghost_->raise();
   }
 }
 
@@ -165,7 +159,7 @@ bool ListDrag::release(const ListEvent&) {
 
 void ListDrag::end() {
   dnd_.reset();
-  if (ConnectionTree* view = tree()) view->dnd_line()->hide();
+  if (ConnectionTree* view = tree()) view->place_dnd_line(std::nullopt);
   delete ghost_;
   set_fav_highlight(false);
 }

@@ -198,7 +198,9 @@ TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {
   const QString ref = row_at_y(vp()->height() / 2)->id;
   move(in_row(ref, 3));
   ASSERT_TRUE(tree()->dnd_line()->isVisible());
-  EXPECT_EQ(tree()->dnd_line()->geometry().topLeft(), QPoint(6 + tree()->indentation(), box(ref).top() - 1));
+  ASSERT_TRUE(tree()->dnd_line_box());
+  EXPECT_EQ(tree()->dnd_line_box()->topLeft(), QPoint(6 + tree()->indentation(), box(ref).top() - 1));
+  EXPECT_EQ(tree()->dnd_line()->geometry().topLeft(), vp()->mapToGlobal(tree()->dnd_line_box()->topLeft()));
   release(in_row(ref, 3));
   ASSERT_TRUE(setting("conn_sort").contains("F"));
   EXPECT_FALSE(tree()->dnd_line()->isVisible());
@@ -222,14 +224,15 @@ TEST_F(DragTest, Screenshots) {
   const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
   open_list(0, Json({{"theme", theme.toStdString()}}));
   const QString tag = theme + "-" + QString::number(qRound(window->devicePixelRatioF() * 100));
-  // The window with the ghost laid over it where it floats.
+  // The window with the drop line and the ghost laid over it where they float.
   auto shot = [&](const char* name) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     QPixmap pm = window->grab();
-    if (DragGhost* g = dnd().ghost()) {
-      QPainter p(&pm);
-      p.drawPixmap(window->mapFromGlobal(g->pos()), g->grab());
-    }
+    QPainter p(&pm);
+    if (QWidget* line = tree()->dnd_line(); line->isVisible())
+      p.drawPixmap(window->mapFromGlobal(line->pos()), line->grab());
+    if (DragGhost* g = dnd().ghost()) p.drawPixmap(window->mapFromGlobal(g->pos()), g->grab());
+    p.end();
     pm.save(out + "/dnd-" + tag + "-" + name + ".png");
   };
   press(in_row("C|A|y", 5));
