@@ -29,7 +29,7 @@ struct Binding {
 
 // Every handler of the list in the order it runs; a trigger's handlers run top to bottom.
 // A left press goes to the star click first, then to the drag.
-constexpr std::array<Binding, 15> kBindings = {{
+constexpr std::array<Binding, 16> kBindings = {{
     {ListTrigger::Select, &ListBindings::on_select},
     {ListTrigger::Select, &ListBindings::place_sel_bar},
     {ListTrigger::Open, &ListBindings::place_sel_bar_later},
@@ -43,6 +43,7 @@ constexpr std::array<Binding, 15> kBindings = {{
     {ListTrigger::LeftMotion, &ListBindings::dnd_motion},
     {ListTrigger::LeftRelease, &ListBindings::dnd_release},
     {ListTrigger::Escape, &ListBindings::dnd_end},
+    {ListTrigger::WindowLeft, &ListBindings::dnd_end},
     {ListTrigger::ShiftF10, &ListBindings::on_context_key},
     {ListTrigger::MenuKey, &ListBindings::on_context_key},
 }};
@@ -210,6 +211,12 @@ std::optional<QRect> ConnectionTree::row_box(const QModelIndex& index) const {
 }
 
 void ConnectionTree::place_dnd_line(const std::optional<QRect>& box) {
+  // Every movement of a drag comes here, with a line or without.
+  if (watched_window_ != window()) {
+    if (watched_window_) watched_window_->removeEventFilter(this);
+    watched_window_ = window();
+    watched_window_->installEventFilter(this);
+  }
   const QRect shown = box ? box->intersected(viewport()->rect()) : QRect();
   if (shown.isEmpty()) {
     dnd_box_ = QRect();
@@ -289,6 +296,24 @@ bool ConnectionTree::viewportEvent(QEvent* event) {
     return true;
   }
   return QTreeView::viewportEvent(event);
+}
+
+bool ConnectionTree::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watched_window_) {
+    switch (event->type()) {
+      case QEvent::Move:
+        if (dnd_line_->isVisible())
+          dnd_line_->setGeometry(QRect(viewport()->mapToGlobal(dnd_box_.topLeft()), dnd_box_.size()));
+        break;
+      case QEvent::WindowDeactivate:
+      case QEvent::Hide: dispatch(ListTrigger::WindowLeft, {}); break;
+      case QEvent::WindowStateChange:
+        if (watched_window_->isMinimized()) dispatch(ListTrigger::WindowLeft, {});
+        break;
+      default: break;
+    }
+  }
+  return QTreeView::eventFilter(watched, event);
 }
 
 void ConnectionTree::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,8 @@
 // handlers in a fixed order; a handler that consumes an event ends the chain and Qt's own
 // handling of it. The drop line floats in a window of its own above the viewport: it moves
 // with every movement of a drag, and a window moving over the rows makes none of them paint.
+// It follows the window when that moves, and the drag ends when the window goes inactive,
+// minimised or hidden: a line or ghost left floating would stand over other windows.
 #include "ui/main/list_style.h"
 
 #include <QModelIndex>
@@ -61,6 +63,7 @@ enum class ListTrigger {
   LeftMotion,
   LeftRelease,
   Escape,
+  WindowLeft,  // the window lost the activation, was minimised or hidden
   ShiftF10,
   MenuKey
 };
@@ -106,6 +109,7 @@ class ConnectionTree : public QTreeView {
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -124,6 +128,8 @@ class ConnectionTree : public QTreeView {
   QFrame* sel_bar_;
   QFrame* dnd_line_;
   QRect dnd_box_;
+  // The window the floating line follows, watched from the line's first showing.
+  QPointer<QWidget> watched_window_;
   QPointer<QScrollBar> bar_;
   ListColors colors_;
   bool syncing_ = false;

@@ -176,6 +176,37 @@ TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
   EXPECT_TRUE(log.filter("favorite").isEmpty());
 }
 
+// The line floats in a window of its own: it must follow the main window and never be left
+// standing over other windows.
+TEST_F(DragTest, TheLineFollowsTheWindowAndLeavingTheWindowEndsTheDrag) {
+  const QEvent::Type leaving[] = {QEvent::WindowDeactivate, QEvent::Hide, QEvent::WindowStateChange};
+  for (QEvent::Type how : leaving) {
+    SCOPED_TRACE(how);
+    open_list();
+    press(in_row("C|A|z", 5));
+    move(in_row("C|A|z", 12));
+    move(in_row("C|A|x", 3));
+    ASSERT_TRUE(tree()->dnd_line()->isVisible());
+    const QRect shown = *tree()->dnd_line_box();
+    window->move(window->pos() + QPoint(37, 21));
+    QApplication::processEvents();
+    EXPECT_EQ(tree()->dnd_line()->geometry().topLeft(), vp()->mapToGlobal(shown.topLeft())) << "moved with the window";
+
+    if (how == QEvent::WindowStateChange) {
+      window->showMinimized();
+      QApplication::processEvents();
+    } else {
+      QEvent e(how);
+      QApplication::sendEvent(window.get(), &e);
+    }
+    EXPECT_FALSE(dnd().state());
+    EXPECT_FALSE(dnd().ghost());
+    EXPECT_FALSE(tree()->dnd_line()->isVisible());
+    release(in_row("C|A|x", 3));
+    EXPECT_FALSE(on_disk()["settings"].contains("conn_sort")) << "nothing applied";
+  }
+}
+
 TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {
   open_list(60);
   QScrollBar* bar = tree()->verticalScrollBar();
