@@ -420,13 +420,14 @@ void ConfigStore::save() {
 }
 
 PendingSave ConfigStore::start_save() {
-  std::string text = document_text();
+  // Shared, not moved into the worker: when no thread can be had the text is still here.
+  const auto text = std::make_shared<const std::string>(document_text());
   // Taken here, not on the worker: a save begun after this one goes after it.
   take_turn();
   try {
-    return PendingSave(std::async(std::launch::async, [this, text = std::move(text)] {
+    return PendingSave(std::async(std::launch::async, [this, text] {
       const TurnHeld held{*this};
-      write_file(text);
+      write_file(*text);
     }));
   } catch (...) {
     // No thread to be had: the save runs here (the turn still in hand), its outcome kept
@@ -435,7 +436,7 @@ PendingSave ConfigStore::start_save() {
   std::promise<void> done;
   try {
     const TurnHeld held{*this};
-    write_file(document_text());
+    write_file(*text);
     done.set_value();
   } catch (...) {
     done.set_exception(std::current_exception());

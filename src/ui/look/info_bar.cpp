@@ -45,12 +45,7 @@ InfoBar::InfoBar(QWidget* parent, const Command& on_close, const QString& close_
   tl->addWidget(label);
   grid->addWidget(text_cell, 0, 1);
 
-  actions = new Frame(this, [] {
-    Frame::Options a;
-    a.fg_color = transparent();
-    a.corner_radius = 0;
-    return a;
-  }());
+  actions = new Frame(this, transparent_frame());
   auto* al = new QHBoxLayout(actions);
   al->setContentsMargins(0, 0, 0, 0);
   al->setSpacing(8);

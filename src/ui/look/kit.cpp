@@ -161,6 +161,13 @@ bool pointer_inside(const QWidget* control, const QPoint& global) {
 
 // ---- Frame ----
 
+Frame::Options transparent_frame() {
+  Frame::Options o;
+  o.fg_color = transparent();
+  o.corner_radius = 0;
+  return o;
+}
+
 Frame::Frame(QWidget* parent, const Options& options) : QWidget(parent) {
   const FrameTheme t = theme_table().frame.value_or(FrameTheme{role("surface"), role("surface"), role("border"), 8, 0});
   fg_ = t.fg_color;

@@ -179,4 +179,7 @@ class Frame : public QWidget {
   int configure_count_ = 0;
 };
 
+// A frame that only groups and places what is in it: no fill of its own, square corners.
+Frame::Options transparent_frame();
+
 }  // namespace kelmarin

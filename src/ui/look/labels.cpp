@@ -1,6 +1,7 @@
 #include "ui/look/labels.h"
 
 #include "ui/look/typography.h"
+#include "ui/look/word_wrap.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -62,7 +63,8 @@ QSize Label::block_size(int max_width) const {
     const QRect r = fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::AlignLeft, text_);
     return r.size();
   }
-  const QRect r = fm.boundingRect(QRect(0, 0, max_width, 1000000), Qt::AlignLeft | Qt::TextWordWrap, text_);
+  const QString lines = wrapped_lines(text_, font(), max_width).join(QLatin1Char('\n'));
+  const QRect r = fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::AlignLeft, lines);
   return {std::min(r.width(), max_width), r.height()};
 }
 
@@ -110,13 +112,19 @@ void Label::paintEvent(QPaintEvent*) {
     paint_glyph(p, QRectF(x, block.center().y() - side / 2 + 1, side, side), icon_, p.pen().color());
     return;
   }
-  const int flags = justify_ | Qt::AlignTop | (wrap_ > 0 ? Qt::TextWordWrap : 0);
+  const int flags = justify_ | Qt::AlignTop;
   if (elide_ && wrap_ == 0 && block_size(0).width() > width()) {
     p.drawText(QRect(0, block.top(), width(), block.height()), flags,
                QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width()));
     return;
   }
-  p.drawText(text_area(), flags, text_);
+  if (wrap_ <= 0) {
+    p.drawText(text_area(), flags, text_);
+    return;
+  }
+  // The lines it was measured in, not wrapped anew in the painted width.
+  const QString lines = wrapped_lines(text_, font(), std::min(wrap_, width())).join(QLatin1Char('\n'));
+  p.drawText(text_area(), flags, lines);
 }
 
 Label* caption(QWidget* parent, const QString& text, const Label::Options& kw) {

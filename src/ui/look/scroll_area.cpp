@@ -61,10 +61,7 @@ void ScrollCanvas::paintEvent(QPaintEvent*) {
 }
 
 ScrollArea::ScrollArea(QWidget* parent) : Frame(parent) {
-  Frame::Options o;
-  o.fg_color = transparent();
-  o.corner_radius = 0;
-  configure_frame(o);
+  configure_frame(transparent_frame());
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
@@ -76,12 +73,7 @@ ScrollArea::ScrollArea(QWidget* parent) : Frame(parent) {
   if (!bg.isValid()) bg = QColor(mode_color(BRAND("surface")));
   canvas = new ScrollCanvas(this, bg);
   grid->addWidget(canvas, 0, 0);
-  inner = new Frame(canvas, [] {
-    Frame::Options io;
-    io.fg_color = transparent();
-    io.corner_radius = 0;
-    return io;
-  }());
+  inner = new Frame(canvas, transparent_frame());
   inner->move(0, 0);
   sb = new QScrollBar(Qt::Vertical, this);
   sb->setFixedWidth(BAR_WIDTH);

@@ -9,15 +9,6 @@
 
 namespace kelmarin {
 
-namespace {
-Frame::Options transparent_frame() {
-  Frame::Options o;
-  o.fg_color = transparent();
-  o.corner_radius = 0;
-  return o;
-}
-}  // namespace
-
 Pivot::Pivot(QWidget* parent, const Command& command) : Frame(parent, transparent_frame()) {
   command.connect_to(this, &Pivot::changed);
   grid_ = new QGridLayout(this);

@@ -264,13 +264,18 @@ void apply_stock_look() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app) return;
   const bool dark = is_dark();
-  QApplication::setPalette(brand_palette(dark));
-  app->setStyleSheet(brand_style_sheet(theme_table(), dark));
+  // Applied again on every mode setting: setting an unchanged style sheet would polish
+  // every widget of the window once more for nothing.
+  const QPalette palette = brand_palette(dark);
+  if (QApplication::palette() != palette) QApplication::setPalette(palette);
+  const QString sheet = brand_style_sheet(theme_table(), dark);
+  if (app->styleSheet() != sheet) app->setStyleSheet(sheet);
   if (const FontSpec* spec = default_font_spec(theme_table()); spec && !spec->family.isEmpty()) {
     // With the sans stand-in behind the family: a missing family would give the stock
     // widgets a serif face, or under Wine one whose line height hides a field's text.
-    QApplication::setFont(
-        family_font(spec->family, spec->size > 0 ? spec->size : 14, spec->weight == QLatin1String("bold")));
+    const QFont font =
+        family_font(spec->family, spec->size > 0 ? spec->size : 14, spec->weight == QLatin1String("bold"));
+    if (QApplication::font() != font) QApplication::setFont(font);
   }
 }
 }  // namespace

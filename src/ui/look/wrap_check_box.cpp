@@ -1,5 +1,7 @@
 #include "ui/look/wrap_check_box.h"
 
+#include "ui/look/word_wrap.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QResizeEvent>
@@ -33,22 +35,7 @@ int WrapCheckBox::label_offset() const {
 }
 
 QString WrapCheckBox::wrapped(int width) const {
-  const QFontMetrics fm(font());
-  const int room = width - label_offset();
-  const QStringList words = full_.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  QStringList lines;
-  QString line;
-  for (const QString& w : words) {
-    const QString longer = line.isEmpty() ? w : line + QLatin1Char(' ') + w;
-    if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
-      lines << line;
-      line = w;
-    } else {
-      line = longer;
-    }
-  }
-  if (!line.isEmpty()) lines << line;
-  return lines.join(QLatin1Char('\n'));
+  return wrapped_lines(full_, font(), width - label_offset()).join(QLatin1Char('\n'));
 }
 
 QSize WrapCheckBox::size_for(const QString& text) const {

@@ -91,6 +91,9 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
       queue_(std::make_shared<UiQueue>()),
       clipboard_(this, status_line_),
       quit_([] { QCoreApplication::quit(); }) {
+  // Reading and merging the landscape is the longest part of the start-up: it runs beside
+  // the window's build and the first start-up step's wait, which are idle for it otherwise.
+  std::unique_ptr<LandscapeReadAhead> ahead = read_ahead ? ConnectionList::read_landscape_ahead(*store_) : nullptr;
   if (!open_path.isEmpty()) open_path_ = open_path;
   // A write made while opening that failed left the loaded data on no disk.
   unsaved_ = store_->save_error().has_value();
@@ -107,7 +110,7 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
 
   popups_ = std::make_unique<PopupHost>(this);
   make_parts();
-  read_ahead_pending_ = read_ahead;
+  if (ahead) parts_.list->use_read_ahead(std::move(ahead));
   build_ui();
   parts_.list->apply_theme();
   bind_keys();
@@ -520,14 +523,6 @@ void BrenvikApp::closeEvent(QCloseEvent* event) {
 }
 
 bool BrenvikApp::event(QEvent* event) {
-  // Reading the landscape is the longest part of the start-up: it is done once the window
-  // has first been painted, in the first start-up step's wait, which is idle otherwise.
-  if (event->type() == QEvent::Paint && read_ahead_pending_) {
-    read_ahead_pending_ = false;
-    after(this, 0, [this] {
-      if (!closed_) parts_.list->read_landscape_ahead();
-    });
-  }
   if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && parts_.tour && parts_.tour->running())
     parts_.tour->reposition();
   return QMainWindow::event(event);

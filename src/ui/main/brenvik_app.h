@@ -120,7 +120,7 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   bool event(QEvent* event) override;
 
  private:
-  // `read_ahead`: the landscape is read while the first start-up step waits.
+  // `read_ahead`: the landscape is read and merged beside the build and the first step's wait.
   BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_path, QWidget* parent, bool read_ahead);
 
   void build_ui();
@@ -150,7 +150,6 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   // A save of this run failed and its changes are in memory only.
   bool unsaved_ = false;
   bool closed_ = false;
-  bool read_ahead_pending_ = false;  // the landscape is read after the first paint
   std::function<void()> quit_;
 };
 

@@ -110,12 +110,20 @@ void ConnectionList::dismiss_hint() {
   if (hint_) hint_->hide();
 }
 
-std::optional<QString> ConnectionList::landscape_path() const {
-  return resolve_landscape(services_.store().setting_text(QStringLiteral("landscape_path")), DEFAULT_LANDSCAPE());
+namespace {
+std::optional<QString> landscape_path_of(const ConfigStore& store) {
+  return resolve_landscape(store.setting_text(QStringLiteral("landscape_path")), DEFAULT_LANDSCAPE());
+}
+}  // namespace
+
+std::optional<QString> ConnectionList::landscape_path() const { return landscape_path_of(services_.store()); }
+
+std::unique_ptr<LandscapeReadAhead> ConnectionList::read_landscape_ahead(const ConfigStore& store) {
+  return std::make_unique<LandscapeReadAhead>(landscape_path_of(store), store.connections());
 }
 
-void ConnectionList::read_landscape_ahead() {
-  if (!reloaded_) read_ahead_ = std::make_unique<LandscapeReadAhead>(landscape_path());
+void ConnectionList::use_read_ahead(std::unique_ptr<LandscapeReadAhead> ahead) {
+  if (!reloaded_) read_ahead_ = std::move(ahead);
 }
 
 void ConnectionList::reload_landscape(bool first_run) {
@@ -125,13 +133,14 @@ void ConnectionList::reload_landscape(bool first_run) {
   ConfigStore& store = services_.store();
   const std::optional<QString> path = landscape_path();
   reloaded_ = true;
-  std::optional<LandscapeLoad> ahead;
-  if (read_ahead_) ahead = std::exchange(read_ahead_, nullptr)->take(path);
-  const LandscapeLoad load = ahead ? std::move(*ahead) : load_landscape(path);
+  std::optional<LandscapeReadAhead::Taken> ahead;
+  if (read_ahead_) ahead = std::exchange(read_ahead_, nullptr)->take(path, store.connections());
+  const LandscapeLoad load = ahead ? std::move(ahead->load) : load_landscape(path);
   // Shown while the list still has the old model; the rest follows once it is closed.
   if (!load.box_text.isEmpty()) show_error(services_.main_window(), load.box_text);
 
-  model_ = build_connection_model(load.read ? &*load.read : nullptr, store.connections());
+  if (ahead && ahead->model) model_ = std::move(*ahead->model);
+  else model_ = build_connection_model(load.read ? &*load.read : nullptr, store.connections());
   row_cache_.clear();
   apply_custom_order();
   refresh_list();

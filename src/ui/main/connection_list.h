@@ -24,6 +24,8 @@
 
 namespace kelmarin {
 
+class ConfigStore;
+
 class ConnectionList : public ShellPart {
  public:
   explicit ConnectionList(WindowServices& services);
@@ -38,9 +40,11 @@ class ConnectionList : public ShellPart {
   // outcome in the status line; `first_run` (first start-up step only) offers the settings
   // when no landscape file is found.
   virtual void reload_landscape(bool first_run = false);
-  // Reads the landscape ahead of the first reload, which takes that read when the file is
-  // still the one read; nothing once a reload has run.
-  void read_landscape_ahead();
+  // Starts reading the landscape of `store` ahead of the first reload (see
+  // LandscapeReadAhead); the window starts it before its widgets are built.
+  static std::unique_ptr<LandscapeReadAhead> read_landscape_ahead(const ConfigStore& store);
+  // The first reload takes the read from `ahead`; nothing once a reload has run.
+  void use_read_ahead(std::unique_ptr<LandscapeReadAhead> ahead);
   // Rebuilds every row for the search box's text, then selects the current connection
   // again (or the first match of a search) and shows it in the details panel.
   virtual void refresh_list();

@@ -187,10 +187,21 @@ LandscapeLoad load_landscape(const std::optional<QString>& path, const Landscape
   return out;
 }
 
-LandscapeReadAhead::LandscapeReadAhead(const std::optional<QString>& path) : path_(path) {
+LandscapeReadAhead::LandscapeReadAhead(const std::optional<QString>& path, Json connections)
+    : path_(path), connections_(std::move(connections)), lang_(LANG()) {
   // Taken before the read, so that a change made while it runs is seen too.
   if (path_) stamp_ = stamp_of(*path_);
-  load_ = load_landscape(path_);
+  done_ = std::async(std::launch::async, [this] {
+    Taken t;
+    t.load = load_landscape(path_);
+    t.model = build_connection_model(t.load.read ? &*t.load.read : nullptr, connections_);
+    t.model->index_rows();
+    return t;
+  });
+}
+
+LandscapeReadAhead::~LandscapeReadAhead() {
+  if (done_.valid()) done_.wait();
 }
 
 LandscapeReadAhead::Stamp LandscapeReadAhead::stamp_of(const QString& path) {
@@ -202,10 +213,19 @@ LandscapeReadAhead::Stamp LandscapeReadAhead::stamp_of(const QString& path) {
   return {true, info.size(), info.lastModified()};
 }
 
-std::optional<LandscapeLoad> LandscapeReadAhead::take(const std::optional<QString>& path) {
-  std::optional<LandscapeLoad> load = std::exchange(load_, std::nullopt);
-  if (!load || path != path_ || (path_ && stamp_of(*path_) != stamp_)) return std::nullopt;
-  return load;
+std::optional<LandscapeReadAhead::Taken> LandscapeReadAhead::take(const std::optional<QString>& path,
+                                                                  const Json& connections) {
+  if (!done_.valid()) return std::nullopt;
+  std::optional<Taken> t;
+  try {
+    t = done_.get();
+  } catch (...) {
+    // The caller's own read meets the same failure where it is reported.
+    return std::nullopt;
+  }
+  if (path != path_ || (path_ && stamp_of(*path_) != stamp_)) return std::nullopt;
+  if (LANG() != lang_ || connections != connections_) t->model.reset();
+  return t;
 }
 
 ReloadStatus reload_status(const LandscapeLoad& load, const ConnectionModel& model) {

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -115,13 +116,24 @@ struct LandscapeLoad {
 };
 LandscapeLoad load_landscape(const std::optional<QString>& path, const LandscapePathMap& map_path = {});
 
-// The landscape read ahead of the reload that uses it, while the program waits anyway.
-// take() gives that read only for the same path and a main file unchanged since the read
-// began; otherwise none, and the caller reads again.
+// The landscape read ahead of the first reload, on a thread of its own while the window is
+// built and the first start-up step waits, and merged with a copy of the own connections
+// taken at the start. take() gives that read only for the same path and a main file
+// unchanged since the read began, and the merged model only when the own connections and
+// the UI language are still those of the start; otherwise the caller does that part again.
 class LandscapeReadAhead {
  public:
-  explicit LandscapeReadAhead(const std::optional<QString>& path);
-  std::optional<LandscapeLoad> take(const std::optional<QString>& path);
+  LandscapeReadAhead(const std::optional<QString>& path, Json connections);
+  ~LandscapeReadAhead();
+  LandscapeReadAhead(const LandscapeReadAhead&) = delete;
+  LandscapeReadAhead& operator=(const LandscapeReadAhead&) = delete;
+
+  struct Taken {
+    LandscapeLoad load;
+    std::optional<ConnectionModel> model;  // rows indexed already
+  };
+  // Waits for the thread when it is still at work.
+  std::optional<Taken> take(const std::optional<QString>& path, const Json& connections);
 
  private:
   struct Stamp {
@@ -134,7 +146,9 @@ class LandscapeReadAhead {
 
   std::optional<QString> path_;
   Stamp stamp_;
-  std::optional<LandscapeLoad> load_;
+  Json connections_;  // read by the thread only until take()
+  QString lang_;
+  std::future<Taken> done_;
 };
 
 // The status line after a reload: st_loaded with the first warning, or st_custom_count

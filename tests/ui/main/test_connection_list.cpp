@@ -198,7 +198,9 @@ TEST_F(ListTest, SelectionAcrossRebuilds) {
     QApplication::processEvents();
     EXPECT_EQ(selected(), s.selected);
     EXPECT_EQ(current(), s.current);
-    if (!s.shown.isEmpty()) EXPECT_EQ(shown.mid(before), s.shown);
+    if (!s.shown.isEmpty()) {
+      EXPECT_EQ(shown.mid(before), s.shown);
+    }
   }
   // While searching the selection is scrolled into view.
   const QModelIndex dev = real->tree_model().index_of("C|" + kNode + "|s2");

@@ -179,7 +179,9 @@ TEST_F(Panel, WhichKeysCountAsEdits) {
       EXPECT_EQ(panel->btn_save->isHidden(), !c.dirty) << c.name;
       EXPECT_EQ(panel->cred_msg->isHidden(), c.dirty) << c.name;
       EXPECT_EQ(panel->actions->isHidden(), !c.dirty) << c.name;
-      if (c.dirty) EXPECT_EQ(panel->btn_save->face_color().value_or(""), color_of(role("accent"), is_dark())) << c.name;
+      if (c.dirty) {
+        EXPECT_EQ(panel->btn_save->face_color().value_or(""), color_of(role("accent"), is_dark())) << c.name;
+      }
     }
   }
   // The language box: a pick from its list counts; the check boxes by a click.
@@ -276,7 +278,9 @@ TEST_F(Panel, SaveNormalisesAndRefusesBadValues) {
       EXPECT_EQ(boxes.calls[0].text, T(c.warning));
       EXPECT_EQ(window->store().profiles(), before);
       EXPECT_TRUE(panel->login_dirty());
-      if (QString(c.warning) == "warn_client") EXPECT_TRUE(panel->client_entry->hasFocus());
+      if (QString(c.warning) == "warn_client") {
+        EXPECT_TRUE(panel->client_entry->hasFocus());
+      }
     } else {
       EXPECT_TRUE(ok);
       EXPECT_TRUE(boxes.calls.empty());
@@ -355,7 +359,11 @@ TEST_F(Panel, ATypedPasswordReachesOnlyTheVault) {
   EXPECT_FALSE(data.isEmpty());
   EXPECT_FALSE(data.contains(secret.toUtf8()));
   QFile log_file(DEBUG_LOG());
-  if (log_file.open(QIODevice::ReadOnly)) EXPECT_FALSE(log_file.readAll().contains(secret.toUtf8()));
+  // No log at all is fine; one that is there but cannot be read must not pass unseen.
+  if (log_file.exists()) {
+    ASSERT_TRUE(log_file.open(QIODevice::ReadOnly)) << log_file.errorString().toStdString();
+    EXPECT_FALSE(log_file.readAll().contains(secret.toUtf8()));
+  }
   EXPECT_FALSE(window->status_line().text().contains(secret));
 }
 
@@ -631,18 +639,22 @@ TEST_F(Panel, CallsDuringTheQuestionWaitAndTheLatestRunsAfterIt) {
 }
 
 // Pictures of the panel for a look by eye: KELMARIN_SHOTS names the folder, KELMARIN_SHOT_THEME
-// "light" or "dark"; run once with QT_SCALE_FACTOR=2 for the 200 % ones.
+// "light" or "dark", KELMARIN_SHOT_LANG the language (English by default); run once with
+// QT_SCALE_FACTOR=2 for the 200 % ones.
 TEST_F(Panel, Screenshots) {
   const QString out = qEnvironmentVariable("KELMARIN_SHOTS");
   if (out.isEmpty()) GTEST_SKIP() << "KELMARIN_SHOTS not set";
   const QString theme = qEnvironmentVariable("KELMARIN_SHOT_THEME", "light");
+  const QString lang = qEnvironmentVariable("KELMARIN_SHOT_LANG", "en");
   {
     ConfigStore s(path);
     s.set_setting("theme", theme.toStdString());
+    s.set_setting("ui_lang", lang.toStdString());
     s.save();
   }
   open_details();
-  const QString tag = theme + "-" + QString::number(qRound(window->devicePixelRatioF() * 100));
+  const QString tag = (lang == "en" ? QString() : lang + "-") + theme + "-" +
+                      QString::number(qRound(window->devicePixelRatioF() * 100));
   auto shot = [&](const char* name) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     window->grab().save(out + "/details-" + tag + "-" + name + ".png");

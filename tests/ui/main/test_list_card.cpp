@@ -78,7 +78,9 @@ struct CardTest : test::ShellTest {
     SCOPED_TRACE(what);
     const std::optional<QRect> box = tree()->row_box(at(selected()));
     ASSERT_EQ(tree()->sel_bar()->isVisible(), box.has_value());
-    if (box) EXPECT_EQ(tree()->sel_bar()->geometry(), *strip_box(box));
+    if (box) {
+      EXPECT_EQ(tree()->sel_bar()->geometry(), *strip_box(box));
+    }
   }
   void wheel(int notches, QWidget* target = nullptr) {
     QWidget* w = target ? target : tree()->viewport();

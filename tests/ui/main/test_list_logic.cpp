@@ -122,6 +122,57 @@ TEST_F(ListLogic, WithoutLandscapeOnlyOwnConnectionsAndTheStatusTexts) {
   EXPECT_FALSE(reload_status(unreadable, m).no_file);
 }
 
+TEST_F(ListLogic, ReadAheadIsTakenOnlyWhileWhatItReadIsUnchanged) {
+  const QString dir = test::temp_dir();
+  const QString xml = dir + "/ahead.xml";
+  const QString other = dir + "/other.xml";
+  const auto write = [](const QString& path, const char* name) {
+    test::write_file(path, QStringLiteral(R"(<Landscape><Services><Service type="SAPGUI" uuid="u1" name="%1" )"
+                                          R"(systemid="A01" server="h:3200"/></Services></Landscape>)")
+                               .arg(QString::fromLatin1(name))
+                               .toUtf8());
+  };
+  write(xml, "Alpha");
+  write(other, "Alpha");
+  const Json conns = J(R"({"c-1": {"name": "Mine"}})");
+  const Json changed = J(R"({"c-1": {"name": "Renamed"}})");
+
+  struct Case {
+    const char* what;
+    QString take_path;
+    const Json* take_conns;
+    const char* lang_at_take;  // nullptr: unchanged
+    const char* rewrite;       // name written into the file before the take; nullptr: none
+    bool load, model;
+  };
+  const Case cases[] = {
+      {"unchanged", xml, &conns, nullptr, nullptr, true, true},
+      {"own connections changed", xml, &changed, nullptr, nullptr, true, false},
+      {"language changed", xml, &conns, "de", nullptr, true, false},
+      {"another path", other, &conns, nullptr, nullptr, false, false},
+      {"file rewritten", xml, &conns, nullptr, "Alphabet", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_ui_language(QStringLiteral("en"));
+    write(xml, "Alpha");
+    LandscapeReadAhead ahead(xml, conns);
+    if (c.lang_at_take) set_ui_language(QString::fromLatin1(c.lang_at_take));
+    if (c.rewrite) write(xml, c.rewrite);
+    const std::optional<LandscapeReadAhead::Taken> t = ahead.take(c.take_path, *c.take_conns);
+    ASSERT_EQ(t.has_value(), c.load);
+    if (!t) continue;
+    ASSERT_TRUE(t->load.read);
+    EXPECT_EQ(t->load.read->services.value(0).name, "Alpha");
+    ASSERT_EQ(t->model.has_value(), c.model);
+    if (!t->model) continue;
+    EXPECT_EQ(t->model->find("c-1")->name, "Mine");
+    EXPECT_EQ(t->model->landscape_count(), 1);
+    EXPECT_TRUE(t->model->folder_items.value({T("default_custom_folder")}).rows_current());
+  }
+  set_ui_language(QStringLiteral("en"));
+}
+
 TEST_F(ListLogic, ThreeWarningsShowTheirCountAndTheFirst) {
   LandscapeLoad load;
   load.path = "x.xml";

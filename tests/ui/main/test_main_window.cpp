@@ -200,7 +200,9 @@ TEST_F(ShellTest, TabWalksTheCommandBarLeftToRightThenTheListThenThePanel) {
   ASSERT_TRUE(in_panel);
   EXPECT_TRUE(window->panel->isAncestorOf(in_panel));
   EXPECT_TRUE(in_panel->isEnabled());
-  if (auto* b = qobject_cast<CommandButton*>(in_panel)) EXPECT_TRUE(b->enabled());
+  if (auto* b = qobject_cast<CommandButton*>(in_panel)) {
+    EXPECT_TRUE(b->enabled());
+  }
 
   // What a screen reader says: the tip of an icon button, the text of a label.
   EXPECT_EQ(window->btn_refresh->accessibleName(), T("tip_refresh"));
