@@ -21,6 +21,7 @@
 #include "ui/main/connection_list.h"
 #include "ui/main/grid_place.h"
 #include "ui/main/login_records.h"
+#include "ui/main/panel_fields.h"
 #include "ui/main/popup_host.h"
 #include "ui/main/reach_row.h"
 #include "ui/main/shell_parts.h"
@@ -44,7 +45,8 @@ const QString LOGIN = QStringLiteral("login");
 const QString VPN = QStringLiteral("vpn");
 const QString LINKS = QStringLiteral("links");
 
-QString tr_key(const char* key) { return T(QString::fromLatin1(key)); }
+using panel_fields::entry;
+using panel_fields::tr_key;
 
 // Keys that move, confirm or cancel (and lone modifiers) do not count as an edit; every
 // other key release does, also one that changes no text.
@@ -128,14 +130,6 @@ void fill_cell(Dropdown* d) {
   d->setMinimumWidth(0);
   d->setMaximumWidth(QWIDGETSIZE_MAX);
   d->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-// The line edits of the form take their accessible name from the label above them.
-QLineEdit* entry(QWidget* parent, const QString& label_key) {
-  auto* e = new QLineEdit(parent);
-  e->setFixedHeight(32);
-  e->setAccessibleName(T(label_key));
-  return e;
 }
 
 }  // namespace

@@ -17,17 +17,34 @@ void ListDelegate::set_look(const ListColors& colors, int row_height, const QFon
   small_font_ = tk_font(9);
   small_strong_font_ = tk_font(9, true);
   for (auto& w : widths_) w.clear();
+  for (auto& t : laid_out_) t.clear();
   emit sizeHintChanged(QModelIndex());
 }
 
-qreal ListDelegate::text_width(QPainter* painter, RowFont font, const QString& text) const {
+void ListDelegate::follow_device(QPainter* painter) const {
   // Measures depend on the device: its resolution and its scale (hinted advances).
   const QPaintDevice* d = painter->device();
   const std::pair<int, qreal> device = d ? std::pair(d->logicalDpiX(), d->devicePixelRatioF()) : std::pair(0, 1.0);
-  if (device != widths_device_) {
-    for (auto& w : widths_) w.clear();
-    widths_device_ = device;
-  }
+  if (device == widths_device_) return;
+  for (auto& w : widths_) w.clear();
+  for (auto& t : laid_out_) t.clear();
+  widths_device_ = device;
+}
+
+const QStaticText& ListDelegate::laid_out(QPainter* painter, RowFont font, const QString& text) const {
+  QHash<QString, QStaticText>& known = laid_out_[font];
+  if (const auto it = known.constFind(text); it != known.cend()) return *it;
+  // A bound on what a long session of scrolling keeps.
+  if (known.size() >= 4000) known.clear();
+  QStaticText t(text);
+  t.setTextFormat(Qt::PlainText);
+  t.setTextWidth(-1);
+  t.prepare(QTransform(), painter->font());
+  return *known.insert(text, t);
+}
+
+qreal ListDelegate::text_width(QPainter* painter, RowFont font, const QString& text) const {
+  follow_device(painter);
   QHash<QString, qreal>& known = widths_[font];
   if (const auto it = known.constFind(text); it != known.cend()) return *it;
   // A bound on what a long session of scrolling keeps.
@@ -79,7 +96,17 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     // which eliding would choose from) is shown as it is.
     const bool fits = !text.contains(QChar(0x9C)) && text_width(painter, font, text) <= box.width();
     const QString shown = fits ? text : painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
-    painter->drawText(box, int(a | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    if (fits && !text.contains(QChar::LineFeed) && !text.contains(QChar::CarriageReturn)) {
+      // Placed as drawText places a single line: centred in the height, left or centred.
+      const QStaticText& t = laid_out(painter, font, shown);
+      const QSizeF size = t.size();
+      const qreal x = a & Qt::AlignHCenter ? box.left() + (box.width() - size.width()) / 2.0 : box.left();
+      const qreal y = box.top() + (box.height() - size.height()) / 2.0;
+      if (size.height() > box.height()) painter->setClipRect(box, Qt::IntersectClip);
+      painter->drawStaticText(QPointF(x, y), t);
+    } else {
+      painter->drawText(box, int(a | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    }
   }
   painter->restore();
 }

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <array>
@@ -30,6 +31,12 @@ class ListDelegate : public QStyledItemDelegate {
   // The width of `text` in the painter's font, which is `font`: the rows on screen are
   // much the same from one repaint to the next, and measuring a text shapes it whole.
   qreal text_width(QPainter* painter, RowFont font, const QString& text) const;
+  // `text` laid out once in the painter's font, which is `font`: every keystroke of a
+  // search repaints the rows on screen, mostly with texts shown a moment before, and
+  // shaping a text is most of painting it.
+  const QStaticText& laid_out(QPainter* painter, RowFont font, const QString& text) const;
+  // Drops what was measured or laid out for another device.
+  void follow_device(QPainter* painter) const;
 
   ListColors colors_;
   int row_height_ = 33;
@@ -37,7 +44,8 @@ class ListDelegate : public QStyledItemDelegate {
   QFont small_font_;
   QFont small_strong_font_;
   mutable std::array<QHash<QString, qreal>, FontCount> widths_;
-  mutable std::pair<int, qreal> widths_device_{0, 0.0};  // resolution and scale widths_ are for
+  mutable std::array<QHash<QString, QStaticText>, FontCount> laid_out_;
+  mutable std::pair<int, qreal> widths_device_{0, 0.0};  // resolution and scale both are for
 };
 
 }  // namespace kelmarin

@@ -131,6 +131,7 @@ class Builder {
     // Each connection's profile and match are looked up once; rows then go by position.
     matches_.resize(model.entries.size());
     profiles_.assign(model.entries.size(), nullptr);
+    looks_.assign(model.entries.size(), Look{});
     cache_.conns.resize(model.entries.size());
     // Far fewer connections have a profile than the model holds.
     for (auto it = in_.profile_index.all().cbegin(); it != in_.profile_index.all().cend(); ++it)
@@ -203,7 +204,7 @@ class Builder {
   void add_favourites() {
     std::vector<std::pair<QString, size_t>> keyed;
     for (size_t k = 0; k < in_.model.entries.size(); ++k)
-      if (matches_[k] && profiles_[k] && rec::flag(*profiles_[k], "favorite"))
+      if (matches_[k] && profiles_[k] && look_of(k).fav)
         keyed.emplace_back(in_.model.entries[k].name.toLower(), k);
     if (keyed.empty()) return;
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -325,11 +326,15 @@ class Builder {
   }
 
   // The logins' texts of connection k, as cached when its profile still reads the same.
+  // A connection in two folders, or a favourite, is placed more than once a rebuild; its
+  // profile is compared with the cache only the first time.
   const ConnTexts& conn_texts(size_t k) {
     static const ConnTexts none;
     const Json* p = profiles_[k];
     if (!p) return none;
     std::unique_ptr<ConnTexts>& slot = cache_.conns[k];
+    if (slot && looks_[k].texts_checked) return *slot;
+    looks_[k].texts_checked = true;
     if (!slot) slot = std::make_unique<ConnTexts>();
     ConnTexts& t = *slot;
     const Json& logins = profile_logins(p);
@@ -399,8 +404,9 @@ class Builder {
     const ConnectionEntry& c = in_.model.entries[k];
     const Match& match = *matches_[k];
     const Json* p = profiles_[k];
-    const bool fav = p && rec::flag(*p, "favorite");
-    const int mark = mark_index(p ? rec::find(*p, "color") : nullptr);
+    const Look& look = look_of(k);
+    const bool fav = look.fav;
+    const int mark = look.mark;
     const ConnTexts& t = conn_texts(k);
     const size_t n = t.logins.size();
 
@@ -442,6 +448,23 @@ class Builder {
     }
   }
 
+  // The star and colour mark of connection k, read once a rebuild.
+  struct Look {
+    bool known = false;
+    bool texts_checked = false;  // its cached texts compared with the profile
+    bool fav = false;
+    int mark = -1;
+  };
+  const Look& look_of(size_t k) {
+    Look& l = looks_[k];
+    if (l.known) return l;
+    l.known = true;
+    const Json* p = profiles_[k];
+    l.fav = p && rec::flag(*p, "favorite");
+    l.mark = mark_index(p ? rec::find(*p, "color") : nullptr);
+    return l;
+  }
+
   // Rows share their tag lists: the few combinations are made once per rebuild.
   enum First { Conn, Recent, Login, Folder, FirstCount };
   const QStringList& tags(First first, bool custom, bool fav, int mark) {
@@ -464,6 +487,7 @@ class Builder {
   std::array<QStringList, FirstCount * 2 * 2 * 9> tag_cache_;
   std::vector<std::optional<Match>> matches_;
   std::vector<const Json*> profiles_;
+  std::vector<Look> looks_;
   // Keyed by the shared texts' data, which one content has once per rebuild.
   using LabelKey = std::tuple<const QChar*, const QChar*, const QChar*, bool>;
   std::unordered_map<std::string_view, QString> texts_;  // views into the stored records, unchanged while this runs

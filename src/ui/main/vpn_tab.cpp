@@ -20,6 +20,7 @@
 #include "ui/main/details_panel.h"
 #include "ui/main/grid_place.h"
 #include "ui/main/login_records.h"
+#include "ui/main/panel_fields.h"
 #include "ui/main/reach_row.h"
 #include "ui/main/shell_parts.h"
 #include "ui/main/window_services.h"
@@ -40,14 +41,8 @@ namespace {
 
 const QString VPN = QStringLiteral("vpn");
 
-QString tr_key(const char* key) { return T(QString::fromLatin1(key)); }
-
-QLineEdit* entry(QWidget* parent, const QString& label_key) {
-  auto* e = new QLineEdit(parent);
-  e->setFixedHeight(32);
-  e->setAccessibleName(T(label_key));
-  return e;
-}
+using panel_fields::entry;
+using panel_fields::tr_key;
 
 PushButton* field_button(QWidget* parent, const char* icon, std::function<void()> command, const char* tip_key,
                          const TextValues& values = {}) {
