@@ -258,11 +258,23 @@ void DetailsPanel::build(QWidget* panel_frame) {
   place(grid, custom_btns, 5, 0, QStringLiteral("ew"), 16, Pad(0, 12));
   custom_btns->hide();
 
-  // Top to bottom for the keyboard.
-  std::vector<QWidget*> order = {fav_check,     login_menu->menu, btn_more, cred_toggle, user_entry,
-                                 client_entry,  lang_combo,       pw_entry, btn_eye,     remember_check,
-                                 initial_check, mode_menu->menu,  btn_save};
+  // Top to bottom for the keyboard. The drop-downs go in by their frames, which hand the
+  // focus on to the box inside: a frame left behind in the chain would send Tab back up to
+  // its box, and the panel would hold the focus in a loop.
+  std::vector<QWidget*> order = {fav_check, btn_quick_vpn};
+  for (const QString& name : {tab_login_name, tab_vpn_name, tab_links_name}) order.push_back(tabs->tab_button(name));
+  for (QWidget* w : {static_cast<QWidget*>(login_menu), static_cast<QWidget*>(btn_more),
+                     static_cast<QWidget*>(cred_toggle), static_cast<QWidget*>(user_entry),
+                     static_cast<QWidget*>(client_entry), static_cast<QWidget*>(lang_combo),
+                     static_cast<QWidget*>(pw_entry), static_cast<QWidget*>(btn_eye),
+                     static_cast<QWidget*>(remember_check), static_cast<QWidget*>(initial_check),
+                     static_cast<QWidget*>(mode_menu), static_cast<QWidget*>(btn_save)})
+    order.push_back(w);
   for (QWidget* w : vpn_->tab_chain()) order.push_back(w);
+  // The Shortcuts tab's strip, which its own part filled.
+  if (QWidget* strip = bars.value(LINKS))
+    for (QWidget* w : strip->findChildren<QWidget*>())
+      if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
   order.push_back(btn_connect);
   for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -709,3 +709,41 @@ TEST_F(Panel, CheckBoxTextsStayInsideThePanelInEveryLanguage) {
     EXPECT_FALSE(panel->btn_edit_conn->geometry().intersects(panel->btn_del_conn->geometry()));
   }
 }
+
+TEST_F(Panel, TabWalksThePanelTopToBottomOnceAndLeavesIt) {
+  open_details();
+  // The window as every start and rebuild makes it: the list card, then the panel.
+  window->rebuild_ui();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  pick("c-own");
+  panel->set_cred_open(true);
+  panel->show_reach(false, {});  // a server that does not answer: the quick VPN button shows
+  for (const QString& tab : {panel->tab_login_name, panel->tab_vpn_name, panel->tab_links_name}) {
+    SCOPED_TRACE(tab.toStdString());
+    panel->tabs->set(tab);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    tree()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> seen;
+    int previous_top = -1;
+    for (int step = 0; step < 60; ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* f = QApplication::focusWidget();
+      ASSERT_TRUE(f);
+      if (!window->panel->isAncestorOf(f)) break;  // out of the panel again
+      ASSERT_EQ(std::count(seen.begin(), seen.end(), f), 0)
+          << "focus came back to " << f->metaObject()->className() << " " << f->accessibleName().toStdString();
+      seen.push_back(f);
+      const int top = f->mapTo(window->panel, QPoint(0, 0)).y();
+      EXPECT_GE(top, previous_top - 2) << "step " << step << " " << f->metaObject()->className();
+      previous_top = top;
+    }
+    EXPECT_FALSE(window->panel->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen[0], panel->fav_check.data());
+    EXPECT_EQ(seen[1], panel->btn_quick_vpn.data());
+    EXPECT_EQ(seen[2], panel->tabs->tab_button(panel->tab_login_name));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), panel->btn_connect.data()), seen.end());
+    EXPECT_EQ(seen[seen.size() - 2], panel->btn_edit_conn.data());
+    EXPECT_EQ(seen.back(), panel->btn_del_conn.data());
+  }
+}
