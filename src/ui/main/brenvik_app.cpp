@@ -69,31 +69,37 @@ class SearchKeys : public QObject {
 };
 }  // namespace
 
-std::unique_ptr<ConfigStore> BrenvikApp::open_data(const QString& path, platform::FileOps& ops, bool copy_legacy) {
+BrenvikApp::Opening BrenvikApp::open_store(const QString& path, platform::FileOps& ops, bool copy_legacy,
+                                     bool read_ahead) {
   if (copy_legacy) (void)migrate_legacy_data_file();
-  auto store = std::make_unique<ConfigStore>(path, ops);
-  set_ui_language(store->setting_text(QStringLiteral("ui_lang")));
-  set_appearance_mode(store->setting_text(QStringLiteral("theme")));
+  Opening o;
+  o.store = std::make_unique<ConfigStore>(path, ops);
+  set_ui_language(o.store->setting_text(QStringLiteral("ui_lang")));
+  // Reading and merging the landscape is the longest part of the start-up: it runs beside
+  // the theme, the window's build and the first start-up step's wait, which are idle for it
+  // otherwise. The merge names folders in the UI language, set just above.
+  if (read_ahead) o.ahead = ConnectionList::read_landscape_ahead(*o.store);
+  set_appearance_mode(o.store->setting_text(QStringLiteral("theme")));
   apply_brand_theme();
-  return store;
+  return o;
+}
+
+std::unique_ptr<ConfigStore> BrenvikApp::open_data(const QString& path, platform::FileOps& ops, bool copy_legacy) {
+  return open_store(path, ops, copy_legacy, false).store;
 }
 
 BrenvikApp::BrenvikApp(const QString& open_path, QWidget* parent)
-    : BrenvikApp(open_data(PROFILE_FILE(), platform::real_file_ops(), true), open_path, parent, true) {}
+    : BrenvikApp(open_store(PROFILE_FILE(), platform::real_file_ops(), true, true), open_path, parent) {}
 
 BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_path, QWidget* parent)
-    : BrenvikApp(std::move(store), open_path, parent, false) {}
+    : BrenvikApp(Opening{std::move(store), nullptr}, open_path, parent) {}
 
-BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_path, QWidget* parent,
-                       bool read_ahead)
+BrenvikApp::BrenvikApp(Opening opening, const QString& open_path, QWidget* parent)
     : QMainWindow(parent),
-      store_(std::move(store)),
+      store_(std::move(opening.store)),
       queue_(std::make_shared<UiQueue>()),
       clipboard_(this, status_line_),
       quit_([] { QCoreApplication::quit(); }) {
-  // Reading and merging the landscape is the longest part of the start-up: it runs beside
-  // the window's build and the first start-up step's wait, which are idle for it otherwise.
-  std::unique_ptr<LandscapeReadAhead> ahead = read_ahead ? ConnectionList::read_landscape_ahead(*store_) : nullptr;
   if (!open_path.isEmpty()) open_path_ = open_path;
   // A write made while opening that failed left the loaded data on no disk.
   unsaved_ = store_->save_error().has_value();
@@ -110,7 +116,7 @@ BrenvikApp::BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_p
 
   popups_ = std::make_unique<PopupHost>(this);
   make_parts();
-  if (ahead) parts_.list->use_read_ahead(std::move(ahead));
+  if (opening.ahead) parts_.list->use_read_ahead(std::move(opening.ahead));
   build_ui();
   parts_.list->apply_theme();
   bind_keys();

@@ -120,8 +120,15 @@ class BrenvikApp : public QMainWindow, public WindowServices {
   bool event(QEvent* event) override;
 
  private:
-  // `read_ahead`: the landscape is read and merged beside the build and the first step's wait.
-  BrenvikApp(std::unique_ptr<ConfigStore> store, const QString& open_path, QWidget* parent, bool read_ahead);
+  // The store with the landscape's read ahead (none: the first reload reads it).
+  struct Opening {
+    std::unique_ptr<ConfigStore> store;
+    std::unique_ptr<LandscapeReadAhead> ahead;
+  };
+  // open_data; with `read_ahead`, the landscape is read and merged from as soon as the UI
+  // language is set, beside the rest of the start-up.
+  static Opening open_store(const QString& path, platform::FileOps& ops, bool copy_legacy, bool read_ahead);
+  BrenvikApp(Opening opening, const QString& open_path, QWidget* parent);
 
   void build_ui();
   void discard_widgets();
