@@ -101,7 +101,12 @@ void Shortcuts::render_links(const std::optional<QString>& cid) {
     link_rows_ << empty;
     return;
   }
-  QWidget* previous = nullptr;
+  // The rows stand above the strip's Add button, so Tab reaches them just before it. Qt chains
+  // only after a widget that takes the focus; one found may be a row on its way out, which is
+  // hidden and leaves the chain when it goes.
+  QWidget* previous = btn_link_add ? btn_link_add->previousInFocusChain() : nullptr;
+  while (previous && previous != btn_link_add && !(previous->focusPolicy() & Qt::TabFocus))
+    previous = previous->previousInFocusChain();
   int i = 0;
   for (const Json& ln : links) {
     const Json link = ln.is_object() ? ln : Json::object();
@@ -137,7 +142,7 @@ void Shortcuts::render_links(const std::optional<QString>& cid) {
 
     row->show();
     // Row by row, each row's open button before its more button.
-    if (previous) QWidget::setTabOrder(previous, open);
+    if (previous && previous != btn_link_add) QWidget::setTabOrder(previous, open);
     QWidget::setTabOrder(open, more);
     previous = more;
   }

@@ -711,6 +711,14 @@ TEST_F(Panel, CheckBoxTextsStayInsideThePanelInEveryLanguage) {
 }
 
 TEST_F(Panel, TabWalksThePanelTopToBottomOnceAndLeavesIt) {
+  {
+    // Two shortcut rows, made each time the connection is shown, after the panel's own order.
+    ConfigStore s(path);
+    s.profiles()["c-own"] = Json::parse(R"({"name": "Mine", "links": [
+        {"id": "k-1", "type": "web", "name": "Portal", "url": "https://portal"},
+        {"id": "k-2", "type": "web", "name": "Wiki", "url": "https://wiki"}]})");
+    s.save();
+  }
   open_details();
   // The window as every start and rebuild makes it: the list card, then the panel.
   window->rebuild_ui();
@@ -745,5 +753,13 @@ TEST_F(Panel, TabWalksThePanelTopToBottomOnceAndLeavesIt) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), panel->btn_connect.data()), seen.end());
     EXPECT_EQ(seen[seen.size() - 2], panel->btn_edit_conn.data());
     EXPECT_EQ(seen.back(), panel->btn_del_conn.data());
+    if (tab == panel->tab_links_name) {
+      // Both rows' open and more buttons, between the VPN fields and Connect.
+      const auto at_connect = std::find(seen.begin(), seen.end(), panel->btn_connect.data());
+      EXPECT_EQ(std::count_if(seen.begin(), at_connect,
+                              [](QWidget* w) { return w->accessibleName().contains(QStringLiteral(": Portal")) ||
+                                                      w->accessibleName().contains(QStringLiteral(": Wiki")); }),
+                4);
+    }
   }
 }
