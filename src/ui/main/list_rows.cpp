@@ -403,7 +403,6 @@ class Builder {
                    std::optional<size_t> hash) {
     const ConnectionEntry& c = in_.model.entries[k];
     const Match& match = *matches_[k];
-    const Json* p = profiles_[k];
     const Look& look = look_of(k);
     const bool fav = look.fav;
     const int mark = look.mark;
