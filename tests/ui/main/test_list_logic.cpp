@@ -159,7 +159,11 @@ TEST_F(ListLogic, ReadAheadIsTakenOnlyWhileWhatItReadIsUnchanged) {
     set_ui_language(QStringLiteral("en"));
     write(xml, "Alpha");
     LandscapeReadAhead ahead(xml, conns);
-    if (c.lang_at_take) set_ui_language(QString::fromLatin1(c.lang_at_take));
+    if (c.lang_at_take) {
+      // The thread names folders in the language: it changes only once the read is done.
+      ahead.wait();
+      set_ui_language(QString::fromLatin1(c.lang_at_take));
+    }
     if (c.rewrite) write(xml, c.rewrite);
     const std::optional<LandscapeReadAhead::Taken> t = ahead.take(c.take_path, *c.take_conns);
     ASSERT_EQ(t.has_value(), c.load);
