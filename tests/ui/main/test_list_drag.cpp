@@ -244,7 +244,7 @@ TEST_F(DragTest, TheLineFollowsTheWindowAndLeavingTheWindowEndsTheDrag) {
   EXPECT_FALSE(dnd().state());
   move(in_row("C|A|x", 3));
   EXPECT_FALSE(dnd().state());
-  EXPECT_FALSE(dnd().ghost());
+  EXPECT_FALSE(ghost_shown());
 }
 
 TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {
