@@ -69,8 +69,8 @@ double floor_fill_ms(Shown& s, const ListRows& rows) {
   QList<QList<QStandardItem*>> roots;
   for (size_t i = 0; i < rows.rows.size(); ++i) {
     const ListRow& r = rows.rows[i];
-    QList<QStandardItem*> line{new QStandardItem(r.text)};
-    for (const QString& v : r.values) line << new QStandardItem(v);
+    QList<QStandardItem*> line{new QStandardItem(r.text())};
+    for (const QString& v : r.values()) line << new QStandardItem(v);
     items[i] = line.front();
     // Children go into parents not yet in the model, which costs no signal per row.
     if (r.parent < 0) roots << line;
