@@ -158,7 +158,11 @@ bool ListDrag::release(const ListEvent&) {
 }
 
 void ListDrag::end() {
+  // Runs each time the window loses the activation: a press not yet a drag has shown
+  // nothing, and without a press there is nothing to end.
+  const bool shown = dnd_ && dnd_->active;
   dnd_.reset();
+  if (!shown) return;
   if (ConnectionTree* view = tree()) view->place_dnd_line(std::nullopt);
   delete ghost_;
   set_fav_highlight(false);

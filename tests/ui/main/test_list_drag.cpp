@@ -205,6 +205,17 @@ TEST_F(DragTest, TheLineFollowsTheWindowAndLeavingTheWindowEndsTheDrag) {
     release(in_row("C|A|x", 3));
     EXPECT_FALSE(on_disk()["settings"].contains("conn_sort")) << "nothing applied";
   }
+  // A press the window was left under is dropped: it never turns into a drag later.
+  window->showNormal();
+  QApplication::processEvents();
+  press(in_row("C|A|z", 5));
+  ASSERT_TRUE(dnd().state());
+  QEvent left(QEvent::WindowDeactivate);
+  QApplication::sendEvent(window.get(), &left);
+  EXPECT_FALSE(dnd().state());
+  move(in_row("C|A|x", 3));
+  EXPECT_FALSE(dnd().state());
+  EXPECT_FALSE(dnd().ghost());
 }
 
 TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 using namespace kelmarin;
 
 // Readable failures for texts.
@@ -157,7 +159,11 @@ TEST_F(ListLogic, ReadAheadIsTakenOnlyWhileWhatItReadIsUnchanged) {
     set_ui_language(QStringLiteral("en"));
     write(xml, "Alpha");
     LandscapeReadAhead ahead(xml, conns);
-    if (c.lang_at_take) set_ui_language(QString::fromLatin1(c.lang_at_take));
+    if (c.lang_at_take) {
+      // The thread names folders in the language: it changes only once the read is done.
+      ahead.wait();
+      set_ui_language(QString::fromLatin1(c.lang_at_take));
+    }
     if (c.rewrite) write(xml, c.rewrite);
     const std::optional<LandscapeReadAhead::Taken> t = ahead.take(c.take_path, *c.take_conns);
     ASSERT_EQ(t.has_value(), c.load);
@@ -171,6 +177,22 @@ TEST_F(ListLogic, ReadAheadIsTakenOnlyWhileWhatItReadIsUnchanged) {
     EXPECT_TRUE(t->model->folder_items.value({T("default_custom_folder")}).rows_current());
   }
   set_ui_language(QStringLiteral("en"));
+}
+
+TEST_F(ListLogic, AReadAheadWithNoThreadThrowsNothingAndLeavesTheRead) {
+  const QString xml = test::temp_dir() + "/ahead.xml";
+  test::write_file(xml, R"(<Landscape><Services/></Landscape>)");
+  bool asked = false;
+  const LandscapeReadAhead::Start no_thread =
+      [&asked](std::function<LandscapeReadAhead::Taken()>) -> std::future<LandscapeReadAhead::Taken> {
+    asked = true;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  std::optional<LandscapeReadAhead> ahead;
+  ASSERT_NO_THROW(ahead.emplace(xml, Json::object(), no_thread));
+  EXPECT_TRUE(asked);
+  ahead->wait();
+  EXPECT_FALSE(ahead->take(xml, Json::object())) << "left to the caller's own read";
 }
 
 TEST_F(ListLogic, ThreeWarningsShowTheirCountAndTheFirst) {
