@@ -35,7 +35,7 @@ struct DragTest : test::ListWindowTest {
   // The ghost window is kept between drags, hidden.
   bool ghost_shown() { return dnd().ghost() && dnd().ghost()->isVisible(); }
   Json setting(const char* key) { return on_disk()["settings"].value(key, Json()); }
-  QStringList fav_tags() { return real->rows().find("G|FAV")->tags; }
+  QStringList fav_tags() { return real->rows().find("G|FAV")->tags(); }
   static Json names(const QStringList& list) {
     Json out = Json::array();
     for (const QString& s : list) out.push_back(s.toStdString());
@@ -60,7 +60,7 @@ TEST_F(DragTest, FivePixelsAreAClickSixStartTheDrag) {
   ASSERT_TRUE(dnd().state());
   EXPECT_TRUE(dnd().state()->active);
   ASSERT_TRUE(ghost_shown());
-  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text);
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
   EXPECT_TRUE(dnd().ghost()->windowFlags() & Qt::WindowTransparentForInput);
   release(from + QPoint(6, 0));
   EXPECT_FALSE(ghost_shown());
@@ -137,7 +137,7 @@ TEST_F(DragTest, FavouritesComeAndGoByDragging) {
   move(in_row("C|A|x", 12));
   move(in_row("V|d1", 5));
   ASSERT_TRUE(ghost_shown());
-  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text + "\n" + T("dnd_fav_add"));
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text() + "\n" + T("dnd_fav_add"));
   EXPECT_EQ(fav_tags(), QStringList({"group", "drop"}));
   EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(in_row("V|d1", 5)) + QPoint(16, 12));
   release(in_row("V|d1", 5));
@@ -198,7 +198,7 @@ TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
   move(from + QPoint(0, 6));
   ASSERT_TRUE(ghost_shown());
   EXPECT_EQ(dnd().ghost(), first.data());
-  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text);
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
   EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(from + QPoint(0, 6)) + QPoint(16, 12));
   EXPECT_FALSE(dnd().ghost()->isActiveWindow());
   release(from + QPoint(0, 6));
@@ -266,7 +266,7 @@ TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {
   EXPECT_EQ(bar->value(), start - 2 * bar->singleStep()) << "none while the pointer rests";
 
   // Between two connections: the line lies on the boundary, at their indentation.
-  const QString ref = row_at_y(vp()->height() / 2)->id;
+  const QString ref = row_at_y(vp()->height() / 2)->id();
   move(in_row(ref, 3));
   ASSERT_TRUE(tree()->dnd_line()->isVisible());
   ASSERT_TRUE(tree()->dnd_line_box());
