@@ -89,7 +89,7 @@ bool ListDrag::motion(const ListEvent& e) {
       return false;
     dnd_->active = true;
     const ListRow* r = list->rows().find(dnd_->src.iid);
-    ghost_text_ = r ? r->text : QString();
+    ghost_text_ = r ? r->text() : QString();
     delete ghost_;
     ghost_ = new DragGhost(services_.main_window(), ghost_text_);
   }
@@ -102,7 +102,7 @@ bool ListDrag::motion(const ListEvent& e) {
   const QModelIndex under = view->row_at_height(e.pos.y());
   const ListRows& rows = list->rows();
   const ListRow* ur = list->tree_model().row_at(under);
-  const int under_row = ur ? rows.by_id.value(ur->id, -1) : -1;
+  const int under_row = ur ? rows.by_id.value(ur->id(), -1) : -1;
   const DropView dv = drop_view();
   dnd_->target = drop_target(dv, dnd_->src, under_row, e.pos.y(), list->was_searching());
   show(dnd_->target, e);

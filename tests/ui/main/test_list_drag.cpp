@@ -32,7 +32,7 @@ struct DragTest : test::ListWindowTest {
   const ListRow* row_at_y(int y) const { return real->tree_model().row_at(at_index(y)); }
   ListDrag& dnd() { return *window->parts().drag; }
   Json setting(const char* key) { return on_disk()["settings"].value(key, Json()); }
-  QStringList fav_tags() { return real->rows().find("G|FAV")->tags; }
+  QStringList fav_tags() { return real->rows().find("G|FAV")->tags(); }
   static Json names(const QStringList& list) {
     Json out = Json::array();
     for (const QString& s : list) out.push_back(s.toStdString());
@@ -57,7 +57,7 @@ TEST_F(DragTest, FivePixelsAreAClickSixStartTheDrag) {
   ASSERT_TRUE(dnd().state());
   EXPECT_TRUE(dnd().state()->active);
   ASSERT_TRUE(dnd().ghost());
-  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text);
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
   EXPECT_TRUE(dnd().ghost()->windowFlags() & Qt::WindowTransparentForInput);
   release(from + QPoint(6, 0));
   EXPECT_FALSE(dnd().ghost());
@@ -134,7 +134,7 @@ TEST_F(DragTest, FavouritesComeAndGoByDragging) {
   move(in_row("C|A|x", 12));
   move(in_row("V|d1", 5));
   ASSERT_TRUE(dnd().ghost());
-  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text + "\n" + T("dnd_fav_add"));
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text() + "\n" + T("dnd_fav_add"));
   EXPECT_EQ(fav_tags(), QStringList({"group", "drop"}));
   EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(in_row("V|d1", 5)) + QPoint(16, 12));
   release(in_row("V|d1", 5));
@@ -237,7 +237,7 @@ TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {
   EXPECT_EQ(bar->value(), start - 2 * bar->singleStep()) << "none while the pointer rests";
 
   // Between two connections: the line lies on the boundary, at their indentation.
-  const QString ref = row_at_y(vp()->height() / 2)->id;
+  const QString ref = row_at_y(vp()->height() / 2)->id();
   move(in_row(ref, 3));
   ASSERT_TRUE(tree()->dnd_line()->isVisible());
   ASSERT_TRUE(tree()->dnd_line_box());
