@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <utility>
 
 namespace kelmarin {
 
@@ -73,6 +74,7 @@ ConnectionTree* ListDrag::tree() const {
 
 bool ListDrag::press(const ListEvent& e) {
   end();
+  ended_unreleased_ = false;
   ConnectionList* list = services_.parts().list.get();
   if (!list || !e.index.isValid()) return false;
   const QString iid = e.index.data(ConnectionTreeModel::RowIdRole).toString();
@@ -151,11 +153,12 @@ void ListDrag::set_fav_highlight(bool on) {
 bool ListDrag::release(const ListEvent&) {
   if (!dnd_ || !dnd_->active) {
     dnd_.reset();
-    return false;
+    return std::exchange(ended_unreleased_, false);
   }
   const std::optional<DropTarget> target = dnd_->target;
   const DragSource src = dnd_->src;
   end();
+  ended_unreleased_ = false;
   if (target) apply(src, *target);
   return true;
 }
@@ -166,6 +169,7 @@ void ListDrag::end() {
   const bool shown = dnd_ && dnd_->active;
   dnd_.reset();
   if (!shown) return;
+  ended_unreleased_ = true;
   if (ConnectionTree* view = tree()) view->place_dnd_line(std::nullopt);
   if (ghost_) ghost_->hide();
   set_fav_highlight(false);

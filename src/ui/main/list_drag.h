@@ -70,6 +70,9 @@ class ListDrag : public ShellPart {
   std::optional<State> dnd_;
   QPointer<DragGhost> ghost_;
   QString ghost_text_;
+  // A drag ended before its release (Escape, the window left): that release still belongs
+  // to the drag and must not select the row it lands on.
+  bool ended_unreleased_ = false;
 };
 
 }  // namespace kelmarin

@@ -177,6 +177,21 @@ TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
   EXPECT_FALSE(tree()->dnd_line()->isVisible());
   release(in_row("G|FAV", 5));
   EXPECT_TRUE(log.filter("favorite").isEmpty());
+
+  // Nor does it select the row it lands on, when the drag began on the selected row.
+  press(in_row("C|A|y", 5));
+  release(in_row("C|A|y", 5));
+  ASSERT_EQ(selected(), "C|A|y");
+  press(in_row("C|A|y", 5));
+  move(in_row("C|A|y", 12));
+  move(in_row("C|A|x", 5));
+  QTest::keyClick(tree(), Qt::Key_Escape);
+  release(in_row("C|A|x", 5));
+  EXPECT_EQ(selected(), "C|A|y");
+  // The next click is an ordinary one.
+  press(in_row("C|A|x", 5));
+  release(in_row("C|A|x", 5));
+  EXPECT_EQ(selected(), "C|A|x");
 }
 
 // One ghost window serves every drag: between drags it is hidden, and a new drag shows its
