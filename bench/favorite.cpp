@@ -52,7 +52,7 @@ struct Shown {
     for (int y = 2; y < tree->viewport()->height(); y += 4) {
       const QModelIndex at = tree->indexAt(QPoint(x, y));
       const ListRow* r = list->tree_model().row_at(at);
-      if (r && r->mapped() && !r->lid) {
+      if (r && r->mapped() && !r->lid()) {
         return tree->visualRect(at).center();
       }
     }

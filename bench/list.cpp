@@ -69,8 +69,8 @@ double floor_fill_ms(Shown& s, const ListRows& rows) {
   QList<QList<QStandardItem*>> roots;
   for (size_t i = 0; i < rows.rows.size(); ++i) {
     const ListRow& r = rows.rows[i];
-    QList<QStandardItem*> line{new QStandardItem(r.text)};
-    for (const QString& v : r.values) line << new QStandardItem(v);
+    QList<QStandardItem*> line{new QStandardItem(r.text())};
+    for (const QString& v : r.values()) line << new QStandardItem(v);
     items[i] = line.front();
     // Children go into parents not yet in the model, which costs no signal per row.
     if (r.parent < 0) roots << line;
@@ -124,7 +124,7 @@ BENCHMARK(BM_Rebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 // Every letter of `word` typed into an empty search box; the slowest keystroke.
 void BM_Keystroke(benchmark::State& state, const char* word) {
   Shown& s = shown();
-  double slowest = 0, slowest_floor = 0, slowest_rows = 0;
+  double slowest = 0, slowest_floor = 0, slowest_rows = 0, between = 0;
   for (auto _ : state) {
     s.window->search->clear();
     s.list->refresh_list();
@@ -132,10 +132,13 @@ void BM_Keystroke(benchmark::State& state, const char* word) {
     double iteration = 0;
     for (const char* c = word; *c; ++c) {
       // Between two keys the event loop runs, as it does while a user types: it frees the
-      // rows the last rebuild replaced.
-      QApplication::processEvents();
+      // rows the last rebuild replaced. Reported beside the keystroke (from the second key
+      // on, after one of ours), not hidden.
       QElapsedTimer t;
       t.start();
+      QApplication::processEvents();
+      if (c != word) between = std::max(between, ms_since(t));
+      t.restart();
       QTest::keyClick(s.window->search, *c);
       s.tree->repaint();
       const double ms = ms_since(t);
@@ -153,6 +156,7 @@ void BM_Keystroke(benchmark::State& state, const char* word) {
   state.counters["floor_ms"] = slowest_floor;
   state.counters["ratio"] = slowest / std::max(slowest_floor, 1e-3);
   state.counters["goal_ms"] = 16;
+  state.counters["between_keys_ms"] = between;
   s.window->search->clear();
   s.list->refresh_list();
 }

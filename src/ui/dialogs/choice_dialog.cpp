@@ -30,12 +30,6 @@ void ChoiceDialog::_pick(const QString& key) {
   destroy_window();
 }
 
-std::optional<QString> ChoiceDialog::ask() {
-  // Everything needed after the loop lives outside the dialog, which is deleted meanwhile.
-  auto result = result_;
-  if (closing()) return *result;
-  open_and_wait();
-  return *result;
-}
+std::optional<QString> ChoiceDialog::ask() { return wait_for(result_); }
 
 }  // namespace kelmarin

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog.h"
 
+#include "app/texts.h"
 #include "ui/look/chrome.h"
 #include "ui/look/labels.h"
 #include "ui/look/scroll_area.h"
@@ -168,6 +169,14 @@ PushButton* Dialog::add_button(const QString& text, std::function<void()> comman
 }
 
 void Dialog::set_default_button(PushButton* b) { default_button_ = b; }
+
+void Dialog::add_primary_and_cancel(const QString& key, std::function<void()> command) {
+  PushButton* go = add_button(T(key), std::move(command), true);
+  go->setObjectName(key);
+  set_default_button(go);
+  PushButton* cancel = add_button(T(QStringLiteral("btn_cancel")), [this] { destroy_window(); });
+  cancel->setObjectName(QStringLiteral("btn_cancel"));
+}
 
 void Dialog::place(QWidget* w, int row, int column, const QMargins& pad, int column_span, Qt::Alignment align) {
   auto* holder = new QWidget(body);

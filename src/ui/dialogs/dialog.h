@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -63,6 +64,9 @@ class Dialog : public QDialog {
                          bool left = false);
   // The button that Enter presses when the focus is on no button; the base sets none.
   void set_default_button(PushButton* button);
+  // The footer's primary button: the text of `key`, named `key`, pressed by Enter; then
+  // Cancel ("btn_cancel"), which closes the dialog.
+  void add_primary_and_cancel(const QString& key, std::function<void()> command);
   PushButton* default_button() const { return default_button_; }
 
   // Puts `w` into the content grid with `pad` of free space around it.
@@ -94,6 +98,13 @@ class Dialog : public QDialog {
   // Opens the dialog and waits in a nested event loop until its window is destroyed. The
   // dialog is gone on return: the caller keeps what it needs outside it.
   void open_and_wait();
+  // The same for a dialog that hands back `answer`, kept outside it; at once when the
+  // dialog is closing already.
+  template <class T>
+  T wait_for(std::shared_ptr<T> answer) {
+    if (!closing()) open_and_wait();
+    return *answer;
+  }
 
   // Escape anywhere in the dialog, and the title bar's close box. Both close the dialog
   // unless a subclass decides otherwise.

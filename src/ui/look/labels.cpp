@@ -56,16 +56,25 @@ void Label::set_wraplength(int pixels) {
   update();
 }
 
-QSize Label::block_size(int max_width) const {
-  const QFontMetrics fm(font());
-  if (text_.isEmpty()) return {0, fm.height()};
-  if (max_width <= 0) {
-    const QRect r = fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::AlignLeft, text_);
-    return r.size();
+const Label::Measured& Label::measured(int max_width) const {
+  max_width = std::max(0, max_width);
+  const QFont f = font();
+  for (const Measured& m : measured_)
+    if (m.width == max_width && m.text == text_ && m.font == f) return m;
+  Measured& m = measured_[next_measured_];
+  next_measured_ = (next_measured_ + 1) % measured_.size();
+  m = {text_, f, max_width, text_, {}};
+  const QFontMetrics fm(f);
+  if (text_.isEmpty()) {
+    m.size = {0, fm.height()};
+  } else if (max_width == 0) {
+    m.size = fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::AlignLeft, text_).size();
+  } else {
+    m.lines = wrapped_lines(text_, f, max_width).join(QLatin1Char('\n'));
+    const QRect r = fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::AlignLeft, m.lines);
+    m.size = {std::min(r.width(), max_width), r.height()};
   }
-  const QString lines = wrapped_lines(text_, font(), max_width).join(QLatin1Char('\n'));
-  const QRect r = fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::AlignLeft, lines);
-  return {std::min(r.width(), max_width), r.height()};
+  return m;
 }
 
 QSize Label::sizeHint() const { return block_size(wrap_); }
@@ -123,7 +132,7 @@ void Label::paintEvent(QPaintEvent*) {
     return;
   }
   // The lines it was measured in, not wrapped anew in the painted width.
-  const QString lines = wrapped_lines(text_, font(), std::min(wrap_, width())).join(QLatin1Char('\n'));
+  const QString lines = measured(std::min(wrap_, width())).lines;
   p.drawText(text_area(), flags, lines);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class QLineEdit;
@@ -54,8 +55,21 @@ class Label : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QSize block_size(int max_width) const;
+  // The text as laid out in `max_width` (0: not wrapped): its lines and their block.
+  struct Measured {
+    QString text;
+    QFont font;
+    int width = -1;
+    QString lines;
+    QSize size;
+  };
+  const Measured& measured(int max_width) const;
+  QSize block_size(int max_width) const { return measured(max_width).size; }
 
+  // The last few measures: a layout and the paints that follow ask for the same widths
+  // again and again, and breaking a text into lines is the costly part.
+  mutable std::array<Measured, 3> measured_;
+  mutable size_t next_measured_ = 0;
   QString text_;
   ThemeValue color_;
   ThemeValue fill_;

@@ -332,13 +332,19 @@ class KitIndicatorStyle : public QProxyStyle {
       return;
     }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element != PE_IndicatorCheckBox || !button || !(option->state & State_On)) {
+    if (element != PE_IndicatorCheckBox || !button) {
       QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    if (!(option->state & State_On)) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      draw_check_border(option, painter);
       return;
     }
     QStyleOptionButton box(*button);
     box.state = (box.state & ~State_On) | State_Off;
     QProxyStyle::drawPrimitive(element, &box, painter, widget);
+    draw_check_border(option, painter);
 
     const QRectF r = QRectF(option->rect).adjusted(0, 0, -1, -1);
     const qreal side = std::min(r.width(), r.height());
@@ -354,6 +360,23 @@ class KitIndicatorStyle : public QProxyStyle {
     painter->setPen(QPen(option->palette.color(group, QPalette::Text), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(tick);
+    painter->restore();
+  }
+
+ private:
+  // Fusion outlines the box in a shade of the window colour: pale on the light background,
+  // where an enabled box then looks disabled, and all but gone on the dark one. An enabled
+  // box takes the check border colour instead; a disabled one keeps the pale outline, and the
+  // keyboard focus keeps Fusion's highlight.
+  static void draw_check_border(const QStyleOption* option, QPainter* painter) {
+    if (!(option->state & State_Enabled)) return;
+    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(0.5, 0.5);
+    painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Dark), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     painter->restore();
   }
 };

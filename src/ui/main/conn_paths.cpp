@@ -74,9 +74,9 @@ const std::vector<FolderPath>& ConnPaths::of(const QString& cid) const {
 
 std::optional<FolderPath> selected_path(const ConnectionModel& model, const ListRow* row) {
   if (!row) return std::nullopt;
-  if (row->kind == RowKind::Folder) return row->folder;
+  if (row->kind == RowKind::Folder) return row->folder();
   if (!row->mapped()) return std::nullopt;
-  std::vector<FolderPath> paths = conn_paths(model, row->cid);
+  std::vector<FolderPath> paths = conn_paths(model, row->cid());
   if (paths.empty()) return std::nullopt;
   return std::move(paths.front());
 }
@@ -87,10 +87,10 @@ std::optional<QString> folder_label_of(const std::optional<FolderPath>& path) {
 }
 
 ExportChoice export_choice(const ConnectionModel& model, const ListRow* row) {
-  if (row && row->kind == RowKind::Folder) return {conns_under(model, row->folder), row->folder};
+  if (row && row->kind == RowKind::Folder) return {conns_under(model, row->folder()), row->folder()};
   if (row && row->mapped()) {
-    std::vector<FolderPath> paths = conn_paths(model, row->cid);
-    return {QStringList{row->cid}, paths.empty() ? FolderPath{} : std::move(paths.front())};
+    std::vector<FolderPath> paths = conn_paths(model, row->cid());
+    return {QStringList{row->cid()}, paths.empty() ? FolderPath{} : std::move(paths.front())};
   }
   return {conns_under(model, {}), {}};
 }

@@ -169,7 +169,7 @@ void ConnectionList::refresh_list() {
   if (tree_) {
     const QModelIndexList sel = tree_->selectionModel()->selectedRows();
     if (!sel.isEmpty())
-      if (const ListRow* r = tree_model_->row_at(sel.first())) selected_before = r->id;
+      if (const ListRow* r = tree_model_->row_at(sel.first())) selected_before = r->id();
   }
 
   model_.index_rows();
@@ -217,9 +217,9 @@ void ConnectionList::on_select() {
   if (sel.isEmpty()) return;
   const ListRow* r = tree_model_->row_at(sel.first());
   if (!r || !r->mapped()) return;
-  const std::optional<QString> lid = r->lid ? r->lid : default_lid(services_.store().find_profile(r->cid));
-  if (current_id_ == r->cid && current_lid_ == lid) return;
-  current_id_ = r->cid;
+  const std::optional<QString> lid = r->lid() ? r->lid() : default_lid(services_.store().find_profile(r->cid()));
+  if (current_id_ == r->cid() && current_lid_ == lid) return;
+  current_id_ = r->cid();
   current_lid_ = lid;
   show_details(current_id_, current_lid_);
 }
@@ -254,7 +254,7 @@ QSet<QString> ConnectionList::expanded_rows() const {
     // A row without children is never open in the view.
     if (tree_ && r.rows[i].children.empty()) continue;
     const bool open = tree_ ? tree_->isExpanded(tree_model_->index_of(static_cast<int>(i))) : r.rows[i].open;
-    if (open) out.insert(r.rows[i].id);
+    if (open) out.insert(r.rows[i].id());
   }
   return out;
 }
@@ -264,7 +264,7 @@ void ConnectionList::set_expanded_rows(const QSet<QString>& expanded) {
   const ListRows& r = rows();
   for (size_t i = 0; i < r.rows.size(); ++i) {
     const QModelIndex at = tree_model_->index_of(static_cast<int>(i));
-    const bool open = expanded.contains(r.rows[i].id);
+    const bool open = expanded.contains(r.rows[i].id());
     if (tree_->isExpanded(at) != open) tree_->setExpanded(at, open);
   }
 }
@@ -276,7 +276,7 @@ void ConnectionList::before_rebuild() {
   carried_selection_.reset();
   if (tree_) {
     if (const QModelIndexList sel = tree_->selectionModel()->selectedRows(); !sel.isEmpty())
-      if (const ListRow* r = tree_model_->row_at(sel.first())) carried_selection_ = r->id;
+      if (const ListRow* r = tree_model_->row_at(sel.first())) carried_selection_ = r->id();
   }
   if (tree_) {
     tree_->bindings() = {};
@@ -330,7 +330,7 @@ void ConnectionList::connect_from_search() {
     return;
   }
   const int row = first_connection_row(rows());
-  if (row >= 0) on_connect(rows().rows[static_cast<size_t>(row)].cid, std::nullopt);
+  if (row >= 0) on_connect(rows().rows[static_cast<size_t>(row)].cid(), std::nullopt);
 }
 
 void ConnectionList::clear_search() {

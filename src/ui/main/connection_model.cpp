@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace kelmarin {
@@ -187,20 +188,27 @@ LandscapeLoad load_landscape(const std::optional<QString>& path, const Landscape
   return out;
 }
 
-LandscapeReadAhead::LandscapeReadAhead(const std::optional<QString>& path, Json connections)
+LandscapeReadAhead::LandscapeReadAhead(const std::optional<QString>& path, Json connections, const Start& start)
     : path_(path), connections_(std::move(connections)), lang_(LANG()) {
   // Taken before the read, so that a change made while it runs is seen too.
   if (path_) stamp_ = stamp_of(*path_);
-  done_ = std::async(std::launch::async, [this] {
+  std::function<Taken()> read = [this] {
     Taken t;
     t.load = load_landscape(path_);
     t.model = build_connection_model(t.load.read ? &*t.load.read : nullptr, connections_);
     t.model->index_rows();
     return t;
-  });
+  };
+  try {
+    done_ = start ? start(std::move(read)) : std::async(std::launch::async, std::move(read));
+  } catch (const std::system_error&) {
+    // No thread to be had: the window must still open; the first reload reads itself.
+  }
 }
 
-LandscapeReadAhead::~LandscapeReadAhead() {
+LandscapeReadAhead::~LandscapeReadAhead() { wait(); }
+
+void LandscapeReadAhead::wait() const {
   if (done_.valid()) done_.wait();
 }
 

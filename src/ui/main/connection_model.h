@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <optional>
 #include <vector>
@@ -123,15 +124,22 @@ LandscapeLoad load_landscape(const std::optional<QString>& path, const Landscape
 // the UI language are still those of the start; otherwise the caller does that part again.
 class LandscapeReadAhead {
  public:
-  LandscapeReadAhead(const std::optional<QString>& path, Json connections);
-  ~LandscapeReadAhead();
-  LandscapeReadAhead(const LandscapeReadAhead&) = delete;
-  LandscapeReadAhead& operator=(const LandscapeReadAhead&) = delete;
-
   struct Taken {
     LandscapeLoad load;
     std::optional<ConnectionModel> model;  // rows indexed already
   };
+  // Runs the read on a thread of its own (std::async by default; tests put another in).
+  using Start = std::function<std::future<Taken>(std::function<Taken()>)>;
+
+  // Where no thread can be started nothing is read ahead: take() then gives nothing and
+  // the caller reads as it would without a read-ahead.
+  LandscapeReadAhead(const std::optional<QString>& path, Json connections, const Start& start = {});
+  ~LandscapeReadAhead();
+  LandscapeReadAhead(const LandscapeReadAhead&) = delete;
+  LandscapeReadAhead& operator=(const LandscapeReadAhead&) = delete;
+
+  // Returns once the read has finished (at once when none was started).
+  void wait() const;
   // Waits for the thread when it is still at work.
   std::optional<Taken> take(const std::optional<QString>& path, const Json& connections);
 

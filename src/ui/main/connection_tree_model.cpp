@@ -24,9 +24,9 @@ void ConnectionTreeModel::set_rows(ListRows rows) {
 }
 
 void ConnectionTreeModel::set_tags(int row, const QStringList& tags) {
-  if (row < 0 || static_cast<size_t>(row) >= rows_.rows.size() || rows_.rows[static_cast<size_t>(row)].tags == tags)
+  if (row < 0 || static_cast<size_t>(row) >= rows_.rows.size() || rows_.rows[static_cast<size_t>(row)].tags() == tags)
     return;
-  rows_.rows[static_cast<size_t>(row)].tags = tags;
+  rows_.rows[static_cast<size_t>(row)].edit().tags = tags;
   emit dataChanged(index_of(row, 0), index_of(row, kColumns - 1), {TagsRole});
 }
 
@@ -86,27 +86,27 @@ QVariant ConnectionTreeModel::data(const QModelIndex& index, int role) const {
   const ListRow* r = row_at(index);
   if (!r) return {};
   switch (role) {
-    case Qt::DisplayRole: return index.column() == 0 ? r->text : r->values[static_cast<size_t>(index.column() - 1)];
+    case Qt::DisplayRole: return index.column() == 0 ? r->text() : r->values()[static_cast<size_t>(index.column() - 1)];
     case Qt::DecorationRole: {
-      if (index.column() != 0 || !icons_ || r->icon.isEmpty()) return {};
-      auto it = icon_cache_.find(r->icon);
-      if (it == icon_cache_.end()) it = icon_cache_.insert(r->icon, icons_(r->icon));
+      if (index.column() != 0 || !icons_ || r->icon().isEmpty()) return {};
+      auto it = icon_cache_.find(r->icon());
+      if (it == icon_cache_.end()) it = icon_cache_.insert(r->icon(), icons_(r->icon()));
       return *it;
     }
     case Qt::AccessibleTextRole:
       // A screen reader says what the star means rather than its glyph.
-      if (index.column() == 1 && r->values[ColFav] == QChar(0x2605)) return T(QStringLiteral("fav_group"));
+      if (index.column() == 1 && r->values()[ColFav] == QChar(0x2605)) return T(QStringLiteral("fav_group"));
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() >= 1 && index.column() <= 3) return int(Qt::AlignCenter);
       return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case RowIdRole: return r->id;
+    case RowIdRole: return r->id();
     case KindRole: return static_cast<int>(r->kind);
-    case TagsRole: return r->tags;
-    case IconNameRole: return r->icon;
-    case ConnIdRole: return r->cid;
-    case LoginIdRole: return r->lid ? QVariant(*r->lid) : QVariant();
-    case FolderPathRole: return r->folder;
+    case TagsRole: return r->tags();
+    case IconNameRole: return r->icon();
+    case ConnIdRole: return r->cid();
+    case LoginIdRole: return r->lid() ? QVariant(*r->lid()) : QVariant();
+    case FolderPathRole: return r->folder();
     case OpenRole: return r->open;
     default: return {};
   }

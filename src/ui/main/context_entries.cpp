@@ -25,7 +25,7 @@ std::vector<MenuLine> main_menu_entries() {
 
 std::optional<std::vector<MenuLine>> context_entries(const ListRow& row, const ContextFacts& facts) {
   if (row.mapped()) {
-    const bool with_login = row.lid && !row.lid->isEmpty();
+    const bool with_login = row.lid() && !row.lid()->isEmpty();
     std::vector<MenuLine> out{entry(with_login ? "ctx_connect_profile" : "ctx_connect", MenuAction::Connect),
                               std::nullopt,
                               entry(facts.favorite ? "ctx_fav_remove" : "ctx_fav_add", MenuAction::ToggleFavorite),
@@ -46,7 +46,7 @@ std::optional<std::vector<MenuLine>> context_entries(const ListRow& row, const C
   if (row.kind != RowKind::Folder) return std::nullopt;
   std::vector<MenuLine> out{entry("ctx_toggle_folder", MenuAction::ToggleFolder),
                             entry("ctx_folder_color", MenuAction::FolderColor)};
-  if (row.folder != no_folder_path()) {
+  if (row.folder() != no_folder_path()) {
     out.push_back(entry("ctx_new_in_folder", MenuAction::NewInFolder));
     out.push_back(std::nullopt);
     out.push_back(entry("ctx_export_folder", MenuAction::ExportFolder));

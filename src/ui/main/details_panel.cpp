@@ -945,8 +945,8 @@ void DetailsPanel::add_login() {
     const ListRows& rows = l->rows();
     for (size_t i = 0; i < rows.rows.size(); ++i) {
       const ListRow& r = rows.rows[i];
-      if (r.mapped() && r.cid == cid && !r.lid) {
-        l->open_iids().insert(r.id);
+      if (r.mapped() && r.cid() == cid && !r.lid()) {
+        l->open_iids().insert(r.id());
         if (l->tree()) l->tree()->expand(l->tree_model().index_of(static_cast<int>(i)));
       }
     }

@@ -37,8 +37,8 @@ std::optional<DropTarget> conn_target(const DropView& view, const DragSource& sr
   // Profile rows are told by their record: a folder or landscape name may hold "|L|".
   if (at(rows, ref)->kind == RowKind::Profile) ref = at(rows, ref)->parent;
   const ListRow* r = at(rows, ref);
-  if (!r || r->kind != RowKind::Connection || r->id == src.iid || r->folder != *src.folder) return std::nullopt;
-  return DropTarget{DropTarget::Type::ConnMove, r->id, drop_after(view, ref, under, y)};
+  if (!r || r->kind != RowKind::Connection || r->id() == src.iid || r->folder() != *src.folder) return std::nullopt;
+  return DropTarget{DropTarget::Type::ConnMove, r->id(), drop_after(view, ref, under, y)};
 }
 
 std::optional<DropTarget> folder_target(const DropView& view, const DragSource& src, int under, int y, bool searching) {
@@ -46,10 +46,10 @@ std::optional<DropTarget> folder_target(const DropView& view, const DragSource& 
   const FolderPath parent = parent_path(src.path);
   for (int i = under; i >= 0; i = at(view.rows, i)->parent) {
     const ListRow* r = at(view.rows, i);
-    if (r->kind != RowKind::Folder || r->folder.isEmpty() || r->folder == no_folder_path()) continue;
-    if (parent_path(r->folder) != parent) continue;
-    if (r->id == src.iid) return std::nullopt;
-    return DropTarget{DropTarget::Type::FolderMove, r->id, drop_after(view, i, under, y)};
+    if (r->kind != RowKind::Folder || r->folder().isEmpty() || r->folder() == no_folder_path()) continue;
+    if (parent_path(r->folder()) != parent) continue;
+    if (r->id() == src.iid) return std::nullopt;
+    return DropTarget{DropTarget::Type::FolderMove, r->id(), drop_after(view, i, under, y)};
   }
   return std::nullopt;
 }
@@ -64,11 +64,11 @@ std::optional<DragSource> drag_source(const ListRows& rows, const QString& iid) 
     case RowKind::RecentGroup:
     case RowKind::Profile: return std::nullopt;
     case RowKind::Folder:
-      if (r->folder == no_folder_path()) return std::nullopt;
-      return DragSource{DragSource::Kind::Folder, r->id, r->folder, {}, false, std::nullopt};
-    case RowKind::Connection: return DragSource{DragSource::Kind::Conn, r->id, {}, r->cid, false, r->folder};
-    case RowKind::Favorite: return DragSource{DragSource::Kind::Conn, r->id, {}, r->cid, true, std::nullopt};
-    case RowKind::Recent: return DragSource{DragSource::Kind::Conn, r->id, {}, r->cid, false, std::nullopt};
+      if (r->folder() == no_folder_path()) return std::nullopt;
+      return DragSource{DragSource::Kind::Folder, r->id(), r->folder(), {}, false, std::nullopt};
+    case RowKind::Connection: return DragSource{DragSource::Kind::Conn, r->id(), {}, r->cid(), false, r->folder()};
+    case RowKind::Favorite: return DragSource{DragSource::Kind::Conn, r->id(), {}, r->cid(), true, std::nullopt};
+    case RowKind::Recent: return DragSource{DragSource::Kind::Conn, r->id(), {}, r->cid(), false, std::nullopt};
   }
   return std::nullopt;
 }

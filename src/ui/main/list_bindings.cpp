@@ -21,7 +21,7 @@ const ListRow* row_of(WindowServices& services, const QModelIndex& at) {
 }
 
 void connect_row(WindowServices& services, const ListRow& r) {
-  if (ConnectFlow* c = services.parts().connect.get()) c->connect(r.cid, r.lid);
+  if (ConnectFlow* c = services.parts().connect.get()) c->connect(r.cid(), r.lid());
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ void connect_row(WindowServices& services, const ListRow& r) {
 bool list_star_press(WindowServices& services, const ListEvent& e) {
   if (e.column != STAR_COLUMN) return false;
   const ListRow* r = row_of(services, e.index);
-  if (!r || !r->mapped() || r->lid) return false;
-  if (DetailsPanel* d = services.parts().details.get()) d->toggle_favorite(r->cid);
+  if (!r || !r->mapped() || r->lid()) return false;
+  if (DetailsPanel* d = services.parts().details.get()) d->toggle_favorite(r->cid());
   return true;
 }
 

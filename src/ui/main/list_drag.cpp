@@ -89,9 +89,11 @@ bool ListDrag::motion(const ListEvent& e) {
       return false;
     dnd_->active = true;
     const ListRow* r = list->rows().find(dnd_->src.iid);
-    ghost_text_ = r ? r->text : QString();
-    delete ghost_;
-    ghost_ = new DragGhost(services_.main_window(), ghost_text_);
+    ghost_text_ = r ? r->text() : QString();
+    // One ghost window for every drag, hidden in between, rather than a new window, platform
+    // window and backing store at the start of each.
+    if (!ghost_) ghost_ = new DragGhost(services_.main_window(), ghost_text_);
+    else ghost_->set_text(ghost_text_);
   }
   // One row per movement near an edge; a pointer held still does not scroll.
   QScrollBar* bar = view->verticalScrollBar();
@@ -102,7 +104,7 @@ bool ListDrag::motion(const ListEvent& e) {
   const QModelIndex under = view->row_at_height(e.pos.y());
   const ListRows& rows = list->rows();
   const ListRow* ur = list->tree_model().row_at(under);
-  const int under_row = ur ? rows.by_id.value(ur->id, -1) : -1;
+  const int under_row = ur ? rows.by_id.value(ur->id(), -1) : -1;
   const DropView dv = drop_view();
   dnd_->target = drop_target(dv, dnd_->src, under_row, e.pos.y(), list->was_searching());
   show(dnd_->target, e);
@@ -129,7 +131,8 @@ void ListDrag::show(const std::optional<DropTarget>& target, const ListEvent& e)
   if (ghost_) {
     const QString hint = ghost_hint_key(target);
     ghost_->set_text(hint.isEmpty() ? ghost_text_ : ghost_text_ + QLatin1Char('\n') + T(hint));
-    ghost_->move(e.global + QPoint(16, 12));
+    const QPoint at = e.global + QPoint(16, 12);
+    if (ghost_->pos() != at) ghost_->move(at);
     if (!ghost_->isVisible()) ghost_->show();
     else if (line_appeared) ghost_->raise();
   }
@@ -158,9 +161,13 @@ bool ListDrag::release(const ListEvent&) {
 }
 
 void ListDrag::end() {
+  // Runs at every press and each time the window is left: a press not yet a drag has
+  // shown nothing, and without a press there is nothing to end.
+  const bool shown = dnd_ && dnd_->active;
   dnd_.reset();
+  if (!shown) return;
   if (ConnectionTree* view = tree()) view->place_dnd_line(std::nullopt);
-  delete ghost_;
+  if (ghost_) ghost_->hide();
   set_fav_highlight(false);
 }
 

@@ -79,7 +79,29 @@ struct LoginTexts {
   QString label;  // the profile row's text
 };
 
+// The rows of one placement of a connection: its row and, with two logins or more, a row
+// per login, with the hashes of their ids.
+struct Placement {
+  RowTexts conn;
+  struct Login {
+    RowTexts texts;
+    size_t hash = 0;
+  };
+  std::vector<Login> logins;
+};
+
 }  // namespace
+
+const RowTexts& ListRow::t() const {
+  static const RowTexts none;
+  return texts ? *texts : none;
+}
+
+RowTexts& ListRow::edit() {
+  // Every RowTexts is made as a changeable object; one no other row shares is changed in place.
+  if (!texts || texts.use_count() > 1) texts = std::make_shared<RowTexts>(texts ? *texts : RowTexts{});
+  return const_cast<RowTexts&>(*texts);
+}
 
 struct RowCache::Parts {
   // The rows' texts of one connection with a stored profile.
@@ -89,17 +111,33 @@ struct RowCache::Parts {
     std::vector<LoginTexts> logins;
     int def = -1;          // the default login
     QString client, user;  // the connection row's columns
-    // The profile rows' ids, with their hashes, per row id of the connection row they hang
-    // below.
-    struct ProfileIds {
-      QString placed;
-      QStringList ids;
-      std::vector<size_t> hashes;
-    };
-    std::vector<ProfileIds> profile_ids;
+    uint64_t made_as = 0;  // unique to each making of these texts; 0: no profile
   };
   // By position in the model; only connections with a profile have one.
   std::vector<std::unique_ptr<Conn>> conns;
+  uint64_t makings = 0;
+
+  // A placement's rows, kept for as long as what they were made of reads the same: the
+  // entry's texts (compared by their shared data first), the row id and folder, the star
+  // and colour mark, and the logins' texts by their making.
+  struct Placed {
+    std::shared_ptr<Placement> rows;
+    uint64_t made_as = 0;
+    RowKind kind = RowKind::Connection;
+    bool custom = false;
+    bool fav = false;
+    int mark = -1;
+  };
+  // Most connections stand in one folder: that placement needs no list of its own.
+  struct Placements {
+    Placed first;
+    std::vector<Placed> more;
+  };
+  std::vector<Placements> placed;  // by position in the model
+
+  // The texts of the language the rows were made in.
+  QString unnamed;
+  QString default_mark;
 };
 
 RowCache::RowCache() : parts_(std::make_unique<Parts>()) {}
@@ -115,11 +153,21 @@ using ConnTexts = RowCache::Parts::Conn;
 class Builder {
  public:
   explicit Builder(const ListInputs& in) : in_(in), cache_(in.cache ? in.cache->parts() : own_cache_.parts()) {
-    unnamed_ = T(QStringLiteral("unnamed"));
     // The rows recorded open are few, the rows asked about many and their hashes known.
     open_.reserve(static_cast<size_t>(in.open_iids.size()));
     for (const QString& id : in.open_iids) open_.insert(id, 0);
-    default_mark_ = QStringLiteral("   ") + T(QStringLiteral("default_mark"));
+    const QString unnamed = T(QStringLiteral("unnamed"));
+    const QString mark = QStringLiteral("   ") + T(QStringLiteral("default_mark"));
+    // Rows made in another language are made again; kept, the texts keep their data, and
+    // the kept rows can be told by it.
+    if (cache_.unnamed != unnamed || cache_.default_mark != mark) {
+      cache_.conns.clear();
+      cache_.placed.clear();
+      cache_.unnamed = unnamed;
+      cache_.default_mark = mark;
+    }
+    unnamed_ = cache_.unnamed;
+    default_mark_ = cache_.default_mark;
   }
 
   ListRows build() {
@@ -133,6 +181,7 @@ class Builder {
     profiles_.assign(model.entries.size(), nullptr);
     looks_.assign(model.entries.size(), Look{});
     cache_.conns.resize(model.entries.size());
+    cache_.placed.resize(model.entries.size());
     // Far fewer connections have a profile than the model holds.
     for (auto it = in_.profile_index.all().cbegin(); it != in_.profile_index.all().cend(); ++it)
       if (const auto k = model.index.constFind(it.key()); k != model.index.cend())
@@ -174,11 +223,11 @@ class Builder {
   // Places the row fresh() gave under `parent` (-1: the root). A row id met again keeps
   // its first row: the new one goes, -1 comes back and the caller skips what would hang
   // below it. `hash` is RowIdMap::hash_of the row's id.
-  int commit(int parent) { return commit(parent, RowIdMap::hash_of(out_.rows.back().id)); }
+  int commit(int parent) { return commit(parent, RowIdMap::hash_of(out_.rows.back().id())); }
   int commit(int parent, size_t hash) {
     const int at = static_cast<int>(out_.rows.size()) - 1;
     ListRow& row = out_.rows.back();
-    if (out_.by_id.insert_new(row.id, hash, at) >= 0) {
+    if (out_.by_id.insert_new(row.id(), hash, at) >= 0) {
       out_.rows.pop_back();
       return -1;
     }
@@ -192,12 +241,13 @@ class Builder {
 
   int add_group(RowKind kind, const QString& id, const QString& text_key, const QString& icon) {
     ListRow& g = fresh();
-    g.id = id;
     g.kind = kind;
-    g.text = T(text_key);
-    g.icon = icon;
-    g.tags = {QStringLiteral("group")};
     g.open = true;
+    RowTexts& t = g.edit();
+    t.id = id;
+    t.text = T(text_key);
+    t.icon = icon;
+    t.tags = {QStringLiteral("group")};
     return commit(-1);
   }
 
@@ -227,16 +277,17 @@ class Builder {
       const QString client = rec::text(*r.login, "client");
       const QString user = rec::text(*r.login, "user");
       ListRow& row = fresh();
-      row.id = joined({u"R|", r.cid, u"|", lid});
       row.kind = RowKind::Recent;
-      row.text = (e.name.isEmpty() ? unnamed_ : e.name) + QStringLiteral("  \u00B7  ") +
-                 (client.isEmpty() ? QStringLiteral("---") : client) + QStringLiteral(" / ") +
-                 (user.isEmpty() ? QStringLiteral("?") : user);
-      row.icon = QStringLiteral("system");
-      row.tags = tags(Recent, e.is_custom(), false, mark_index(p ? rec::find(*p, "color") : nullptr));
-      row.values = {QString(), e.sid, client, user};
-      row.cid = r.cid;
-      row.lid = lid;
+      RowTexts& t = row.edit();
+      t.id = joined({u"R|", r.cid, u"|", lid});
+      t.text = (e.name.isEmpty() ? unnamed_ : e.name) + QStringLiteral("  \u00B7  ") +
+               (client.isEmpty() ? QStringLiteral("---") : client) + QStringLiteral(" / ") +
+               (user.isEmpty() ? QStringLiteral("?") : user);
+      t.icon = QStringLiteral("system");
+      t.tags = tags(Recent, e.is_custom(), false, mark_index(p ? rec::find(*p, "color") : nullptr));
+      t.values = {QString(), e.sid, client, user};
+      t.cid = r.cid;
+      t.lid = lid;
       commit(group);
     }
   }
@@ -262,19 +313,20 @@ class Builder {
       if (path.isEmpty() || (out_.searching && !active.contains(path))) continue;
       const QString key = folder_key(path);
       ListRow& f = fresh();
-      f.id = joined({u"F|", key});
       f.kind = RowKind::Folder;
-      f.text = path == no_folder_path() ? other : path.last();
-      f.icon = QStringLiteral("folder");
-      f.tags = tags(Folder, false, false, colours ? mark_index(rec::find(*colours, to_std(key))) : -1);
-      f.open = out_.searching || in_.open_iids.contains(f.id);
-      f.folder = path;
+      RowTexts& t = f.edit();
+      t.id = joined({u"F|", key});
+      t.text = path == no_folder_path() ? other : path.last();
+      t.icon = QStringLiteral("folder");
+      t.tags = tags(Folder, false, false, colours ? mark_index(rec::find(*colours, to_std(key))) : -1);
+      t.folder = path;
+      f.open = out_.searching || in_.open_iids.contains(t.id);
       int parent = -1;
       // The parent's key is this key without its last name: keys join the names.
       if (path.size() > 1)
         parent = out_.by_id.value(joined({u"F|", QStringView(key).first(key.size() - path.last().size() - 1)}), -1);
       // A folder id met again (a name holding the separator) lends its row to the members.
-      const QString fid = f.id;
+      const QString fid = t.id;
       int row = commit(parent);
       if (row < 0) row = out_.by_id.value(fid);
       const auto members = in_.model.folder_items.constFind(path);
@@ -354,6 +406,7 @@ class Builder {
   void make_conn_texts(ConnTexts& t, const Json& logins, const Json* named) {
     t = ConnTexts{};
     t.made = true;
+    t.made_as = ++cache_.makings;
     t.default_login.set(named);
     const qsizetype n = static_cast<qsizetype>(logins.size());
     t.logins.reserve(logins.size());
@@ -382,78 +435,109 @@ class Builder {
       t.logins[i].label = label(logins[i], t.logins[i], static_cast<int>(i) == t.def);
   }
 
-  // The ids of the profile rows below the connection row `iid`, made once per placement.
-  const ConnTexts::ProfileIds& profile_ids(ConnTexts& t, const QString& iid) {
-    for (const ConnTexts::ProfileIds& p : t.profile_ids)
-      if (p.placed == iid) return p;
-    // Row ids of an earlier order of the folders may pile up; those of now are made anew.
-    if (t.profile_ids.size() >= 8) t.profile_ids.clear();
-    ConnTexts::ProfileIds made{iid, {}, {}};
-    made.ids.reserve(static_cast<qsizetype>(t.logins.size()));
-    made.hashes.reserve(t.logins.size());
-    for (const LoginTexts& l : t.logins) {
-      made.ids << joined({iid, u"|L|", l.id});
-      made.hashes.push_back(RowIdMap::hash_of(made.ids.back()));
-    }
-    return t.profile_ids.emplace_back(std::move(made));
-  }
-
-  // `hash`: RowIdMap::hash_of `iid` when known.
-  void insert_conn(int parent, RowKind kind, const QString& iid, size_t k, const FolderPath& folder,
-                   std::optional<size_t> hash) {
-    const ConnectionEntry& c = in_.model.entries[k];
-    const Match& match = *matches_[k];
-    const Look& look = look_of(k);
-    const bool fav = look.fav;
-    const int mark = look.mark;
-    const ConnTexts& t = conn_texts(k);
-    const size_t n = t.logins.size();
-
-    ListRow& row = fresh();
-    row.id = iid;
-    row.kind = kind;
-    row.text = c.name.isEmpty() ? unnamed_ : c.name;
-    row.icon = QStringLiteral("system");
-    row.tags = tags(Conn, c.is_custom(), fav, mark);
-    row.open = (out_.searching && match.partial()) ||
-               (hash ? open_.value(QStringView(iid), *hash) >= 0 : in_.open_iids.contains(iid));
-    row.values[ColFav] = fav ? kStarOn : kStarOff;
-    row.values[ColSid] = c.sid;
-    row.values[ColClient] = t.client;
-    row.values[ColUser] = t.user;
-    row.cid = c.id;
-    row.folder = folder;
-    const int at = hash ? commit(parent, *hash) : commit(parent);
-    if (at < 0 || n < 2) return;
-    out_.rows[static_cast<size_t>(at)].children.reserve(n);
-
-    const ConnTexts::ProfileIds& ids = profile_ids(*cache_.conns[k], iid);
-    const QStringList& tag_list = tags(Login, false, false, mark);
-    for (size_t i = 0; i < n; ++i) {
-      const LoginTexts& l = t.logins[i];
-      if (match.partial() && !match.logins.contains(l.id)) continue;
-      ListRow& pr = fresh();
-      pr.id = ids.ids[static_cast<qsizetype>(i)];
-      pr.kind = RowKind::Profile;
-      pr.text = l.label;
-      pr.icon = QStringLiteral("person");
-      pr.tags = tag_list;
-      pr.values[ColClient] = l.client;
-      pr.values[ColUser] = l.user;
-      pr.cid = c.id;
-      pr.lid = l.id;
-      pr.folder = folder;
-      commit(at, ids.hashes[i]);
-    }
-  }
-
   // The star and colour mark of connection k, read once a rebuild.
   struct Look {
     bool known = false;
     bool texts_checked = false;  // its cached texts compared with the profile
     bool fav = false;
     int mark = -1;
+    int placed = 0;  // placements made so far this rebuild
   };
+  static bool same(const QString& a, const QString& b) { return a.constData() == b.constData() || a == b; }
+  static bool same(const FolderPath& a, const FolderPath& b) { return a.constData() == b.constData() || a == b; }
+
+  // The rows of placing connection k as `iid` in `folder`: those kept when everything they
+  // show still reads the same, else made anew.
+  std::shared_ptr<Placement> placement(size_t k, RowKind kind, const QString& iid, const FolderPath& folder,
+                                       const Look& look, const ConnTexts& t) {
+    const ConnectionEntry& c = in_.model.entries[k];
+    const QString& text = c.name.isEmpty() ? unnamed_ : c.name;
+    const bool custom = c.is_custom();
+    const auto fits = [&](const RowCache::Parts::Placed& p) {
+      if (!p.rows || p.kind != kind || p.made_as != t.made_as || p.fav != look.fav || p.mark != look.mark ||
+          p.custom != custom)
+        return false;
+      const RowTexts& r = p.rows->conn;
+      return same(r.id, iid) && same(r.text, text) && same(r.values[ColSid], c.sid) && same(r.cid, c.id) &&
+             same(r.folder, folder);
+    };
+    // A rebuild places a connection in the same order each time (favourite first, then
+    // its folders): the first placement has a slot of its own, the others a short list.
+    RowCache::Parts::Placements& all = cache_.placed[k];
+    const bool first = looks_[k].placed++ == 0;
+    if (first && fits(all.first)) return all.first.rows;
+    if (!first)
+      for (const RowCache::Parts::Placed& p : all.more)
+        if (fits(p)) return p.rows;
+
+    auto made = std::make_shared<Placement>();
+    RowTexts& r = made->conn;
+    r.id = iid;
+    r.text = text;
+    r.icon = QStringLiteral("system");
+    r.tags = tags(Conn, custom, look.fav, look.mark);
+    r.values[ColFav] = look.fav ? kStarOn : kStarOff;
+    r.values[ColSid] = c.sid;
+    r.values[ColClient] = t.client;
+    r.values[ColUser] = t.user;
+    r.cid = c.id;
+    r.folder = folder;
+    if (t.logins.size() >= 2) {
+      made->logins.reserve(t.logins.size());
+      const QStringList& tag_list = tags(Login, false, false, look.mark);
+      for (const LoginTexts& l : t.logins) {
+        Placement::Login& pl = made->logins.emplace_back();
+        RowTexts& pr = pl.texts;
+        pr.id = joined({iid, u"|L|", l.id});
+        pl.hash = RowIdMap::hash_of(pr.id);
+        pr.text = l.label;
+        pr.icon = QStringLiteral("person");
+        pr.tags = tag_list;
+        pr.values[ColClient] = l.client;
+        pr.values[ColUser] = l.user;
+        pr.cid = c.id;
+        pr.lid = l.id;
+        pr.folder = folder;
+      }
+    }
+    const RowCache::Parts::Placed placed{made, t.made_as, kind, custom, look.fav, look.mark};
+    if (first) {
+      all.first = placed;
+    } else {
+      // Placements of an earlier folder order or star may pile up: let go of them now and then.
+      if (all.more.size() >= 8) all.more.clear();
+      all.more.push_back(placed);
+    }
+    return made;
+  }
+
+  // `hash`: RowIdMap::hash_of `iid` when known.
+  void insert_conn(int parent, RowKind kind, const QString& iid, size_t k, const FolderPath& folder,
+                   std::optional<size_t> hash) {
+    const Match& match = *matches_[k];
+    const Look& look = look_of(k);
+    const ConnTexts& t = conn_texts(k);
+    const std::shared_ptr<Placement> p = placement(k, kind, iid, folder, look, t);
+
+    ListRow& row = fresh();
+    row.kind = kind;
+    row.texts = std::shared_ptr<const RowTexts>(p, &p->conn);
+    row.open = (out_.searching && match.partial()) ||
+               (hash ? open_.value(QStringView(iid), *hash) >= 0 : in_.open_iids.contains(iid));
+    const int at = hash ? commit(parent, *hash) : commit(parent);
+    if (at < 0 || p->logins.empty()) return;
+    out_.rows[static_cast<size_t>(at)].children.reserve(p->logins.size());
+
+    for (size_t i = 0; i < p->logins.size(); ++i) {
+      const Placement::Login& l = p->logins[i];
+      if (match.partial() && !match.logins.contains(*l.texts.lid)) continue;
+      ListRow& pr = fresh();
+      pr.kind = RowKind::Profile;
+      pr.texts = std::shared_ptr<const RowTexts>(p, &l.texts);
+      commit(at, l.hash);
+    }
+  }
+
   const Look& look_of(size_t k) {
     Look& l = looks_[k];
     if (l.known) return l;
@@ -512,13 +596,13 @@ ListSelection choose_selection(const ListRows& rows, const ProfileIndex& profile
     const int at = rows.by_id.value(*selected_before);
     if (at >= 0) {
       const ListRow& r = rows.rows[static_cast<size_t>(at)];
-      if (r.mapped() && r.cid == *cur && (!r.lid || r.lid == cur_lid)) target = at;
+      if (r.mapped() && r.cid() == *cur && (!r.lid() || r.lid() == cur_lid)) target = at;
     }
   }
   if (target < 0 && cur) {
     for (int i : rows.iid_map) {
       const ListRow& r = rows.rows[static_cast<size_t>(i)];
-      if (r.cid == *cur && r.lid == cur_lid) {
+      if (r.cid() == *cur && r.lid() == cur_lid) {
         target = i;
         break;
       }
@@ -526,7 +610,7 @@ ListSelection choose_selection(const ListRows& rows, const ProfileIndex& profile
     if (target < 0)
       for (int i : rows.iid_map) {
         const ListRow& r = rows.rows[static_cast<size_t>(i)];
-        if (r.cid == *cur && !r.lid) {
+        if (r.cid() == *cur && !r.lid()) {
           target = i;
           break;
         }
@@ -535,9 +619,9 @@ ListSelection choose_selection(const ListRows& rows, const ProfileIndex& profile
   if (target < 0 && rows.searching) {
     for (int i : rows.iid_map) {
       const ListRow& r = rows.rows[static_cast<size_t>(i)];
-      if (r.lid) continue;
+      if (r.lid()) continue;
       target = i;
-      if (rows.partial.contains(r.cid) && !r.children.empty()) target = r.children.front();
+      if (rows.partial.contains(r.cid()) && !r.children.empty()) target = r.children.front();
       break;
     }
   }
@@ -545,12 +629,12 @@ ListSelection choose_selection(const ListRows& rows, const ProfileIndex& profile
   if (target < 0) return sel;
   const ListRow& r = rows.rows[static_cast<size_t>(target)];
   sel.row = target;
-  sel.cid = r.cid;
-  if (r.lid) {
-    sel.lid = r.lid;
+  sel.cid = r.cid();
+  if (r.lid()) {
+    sel.lid = r.lid();
   } else {
-    const Json* p = profiles.find(r.cid);
-    if (cur && r.cid == *cur && cur_lid && find_login(p, *cur_lid)) sel.lid = cur_lid;
+    const Json* p = profiles.find(r.cid());
+    if (cur && r.cid() == *cur && cur_lid && find_login(p, *cur_lid)) sel.lid = cur_lid;
     else sel.lid = default_lid(p);
   }
   return sel;

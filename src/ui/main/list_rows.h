@@ -29,23 +29,45 @@ enum class RowKind { FavGroup, RecentGroup, Folder, Connection, Favorite, Profil
 // Value columns beside the tree column, in order.
 enum ValueColumn { ColFav = 0, ColSid = 1, ColClient = 2, ColUser = 3 };
 
-struct ListRow {
+// What a row shows and stands for. A search rebuilds the list on every keystroke, and the
+// rows of a connection placed the same way share one of these from one rebuild to the
+// next, so a rebuild copies a pointer per row instead of some ten strings. Never changed
+// once shared: edit() gives a copy of its own first.
+struct RowTexts {
   QString id;
-  RowKind kind = RowKind::Folder;
-  int parent = -1;  // index of the parent row; -1 at the root
-  int row = 0;      // position among the parent's children
   QString text;
   QString icon;  // list icon name
   std::array<QString, 4> values;
   QStringList tags;
-  bool open = false;
   QString cid;                 // connection, favourite, profile and recent rows
   std::optional<QString> lid;  // profile and recent rows
   FolderPath folder;           // folder rows: their path; connection rows: the folder they stand in
+};
+
+struct ListRow {
+  RowKind kind = RowKind::Folder;
+  int parent = -1;  // index of the parent row; -1 at the root
+  int row = 0;      // position among the parent's children
+  bool open = false;
   std::vector<int> children;
+  std::shared_ptr<const RowTexts> texts;  // none: all empty
+
+  const QString& id() const { return t().id; }
+  const QString& text() const { return t().text; }
+  const QString& icon() const { return t().icon; }
+  const std::array<QString, 4>& values() const { return t().values; }
+  const QStringList& tags() const { return t().tags; }
+  const QString& cid() const { return t().cid; }
+  const std::optional<QString>& lid() const { return t().lid; }
+  const FolderPath& folder() const { return t().folder; }
+  // The texts to fill or change, this row's own.
+  RowTexts& edit();
 
   // Rows of the row map: they stand for a connection (and maybe a login).
   bool mapped() const { return kind != RowKind::FavGroup && kind != RowKind::RecentGroup && kind != RowKind::Folder; }
+
+ private:
+  const RowTexts& t() const;
 };
 
 struct ListRows {

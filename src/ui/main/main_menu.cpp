@@ -89,12 +89,12 @@ std::optional<std::vector<PopupEntry>> MainMenu::context_items(const QString& ii
   const ListRow* row = list->rows().find(iid);
   if (!row) return std::nullopt;
   const ConnectionModel& model = list->model();
-  const ConnectionEntry* entry = row->mapped() ? model.find(row->cid) : nullptr;
+  const ConnectionEntry* entry = row->mapped() ? model.find(row->cid()) : nullptr;
   if (row->mapped() && !entry) return std::nullopt;
 
   ContextFacts facts;
   if (entry) {
-    const Json* profile = services_.store().find_profile(row->cid);
+    const Json* profile = services_.store().find_profile(row->cid());
     facts.favorite = profile && rec::flag(*profile, "favorite");
     facts.own = entry->source == QLatin1String("custom");
   }
@@ -102,11 +102,11 @@ std::optional<std::vector<PopupEntry>> MainMenu::context_items(const QString& ii
   if (!lines) return std::nullopt;
 
   // Everything a command needs is taken now, by value.
-  const QString cid = row->cid;
-  const std::optional<QString> lid = row->lid && !row->lid->isEmpty() ? row->lid : std::nullopt;
+  const QString cid = row->cid();
+  const std::optional<QString> lid = row->lid() && !row->lid()->isEmpty() ? row->lid() : std::nullopt;
   const QString sid = entry ? entry->sid : QString();
   const QString name = entry ? entry->name : QString();
-  const FolderPath path = row->kind == RowKind::Folder ? row->folder : FolderPath();
+  const FolderPath path = row->kind == RowKind::Folder ? row->folder() : FolderPath();
   std::vector<FolderPath> paths;
   if (entry) paths = conn_paths(model, cid);
   const FolderPath first_path = paths.empty() ? FolderPath() : paths.front();

@@ -25,19 +25,19 @@ QSet<QString> capture_open_state(const ListRows& rows, const QSet<QString>& expa
   QSet<QString> out;
   for (int i : walk_rows(rows)) {
     const ListRow& r = rows.rows[static_cast<size_t>(i)];
-    if (!is_group(r) && !r.children.empty() && expanded.contains(r.id)) out.insert(r.id);
+    if (!is_group(r) && !r.children.empty() && expanded.contains(r.id())) out.insert(r.id());
   }
   return out;
 }
 
 void expand_all(const ListRows& rows, QSet<QString>& expanded) {
   for (const ListRow& r : rows.rows)
-    if (r.kind == RowKind::Folder) expanded.insert(r.id);
+    if (r.kind == RowKind::Folder) expanded.insert(r.id());
 }
 
 void collapse_all(const ListRows& rows, QSet<QString>& expanded) {
   for (const ListRow& r : rows.rows)
-    if (!is_group(r) && !r.children.empty()) expanded.remove(r.id);
+    if (!is_group(r) && !r.children.empty()) expanded.remove(r.id());
 }
 
 }  // namespace kelmarin

@@ -12,11 +12,11 @@ int first_mapped(const ListRows& rows, Pred pred) {
 }  // namespace
 
 int find_profile_row(const ListRows& rows, const QString& cid, const QString& lid) {
-  return first_mapped(rows, [&](const ListRow& r) { return r.cid == cid && r.lid == lid; });
+  return first_mapped(rows, [&](const ListRow& r) { return r.cid() == cid && r.lid() == lid; });
 }
 
 int find_connection_row(const ListRows& rows, const QString& cid) {
-  return first_mapped(rows, [&](const ListRow& r) { return r.cid == cid && !r.lid; });
+  return first_mapped(rows, [&](const ListRow& r) { return r.cid() == cid && !r.lid(); });
 }
 
 int select_conn_row(const ListRows& rows, const QString& cid, const std::optional<QString>& lid) {
@@ -26,14 +26,14 @@ int select_conn_row(const ListRows& rows, const QString& cid, const std::optiona
 }
 
 int first_connection_row(const ListRows& rows) {
-  return first_mapped(rows, [](const ListRow& r) { return !r.lid; });
+  return first_mapped(rows, [](const ListRow& r) { return !r.lid(); });
 }
 
 QStringList connection_row_ids(const ListRows& rows, const QString& cid) {
   QStringList out;
   for (int i : rows.iid_map) {
     const ListRow& r = rows.rows[static_cast<size_t>(i)];
-    if (r.cid == cid && !r.lid) out << r.id;
+    if (r.cid() == cid && !r.lid()) out << r.id();
   }
   return out;
 }

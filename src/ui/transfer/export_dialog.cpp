@@ -93,11 +93,7 @@ ExportDialog::ExportDialog(QWidget* master, ExportRequest request)
   }
   _toggle_pw();
 
-  PushButton* go = add_button(T(QStringLiteral("btn_export")), [this] { do_export(); }, true);
-  go->setObjectName(QStringLiteral("btn_export"));
-  set_default_button(go);
-  PushButton* cancel = add_button(T(QStringLiteral("btn_cancel")), [this] { destroy_window(); });
-  cancel->setObjectName(QStringLiteral("btn_cancel"));
+  add_primary_and_cancel(QStringLiteral("btn_export"), [this] { do_export(); });
   cb_logins->setFocus(Qt::OtherFocusReason);
 }
 

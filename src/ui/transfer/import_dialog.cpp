@@ -171,11 +171,7 @@ ImportDialog::ImportDialog(QWidget* master, ExportDocument doc, const QString& f
   g->addWidget(radios, 3, 1);
   place(block, _row++, 0, QMargins(PAD, 16, PAD, PAD));
 
-  PushButton* go = add_button(T(QStringLiteral("btn_import")), [this] { do_import(); }, true);
-  go->setObjectName(QStringLiteral("btn_import"));
-  set_default_button(go);
-  PushButton* cancel = add_button(T(QStringLiteral("btn_cancel")), [this] { destroy_window(); });
-  cancel->setObjectName(QStringLiteral("btn_cancel"));
+  add_primary_and_cancel(QStringLiteral("btn_import"), [this] { do_import(); });
   list->setFocus(Qt::OtherFocusReason);
 }
 

@@ -19,6 +19,15 @@ namespace {
 
 QString identity_key(const SystemIdentity& id) { return id.sid + QChar(0) + id.host; }
 
+// The record of `list` that `same` picks, or else a new one from `make` at its end.
+template <class Same, class Make>
+Json& find_or_add(Json& list, const Same& same, const Make& make) {
+  for (Json& record : list)
+    if (same(record)) return record;
+  list.push_back(make());
+  return list.back();
+}
+
 // Members of a section by name, found without searching: a section keeps its members in a
 // vector, and a package of thousands of entries would otherwise search it for each one.
 class Section {
@@ -136,18 +145,10 @@ class Merge {
 
     for (const ExportLogin& in : e.logins) {
       const QString user = in.user.toUpper();
-      Json* found = nullptr;
-      for (Json& l : logins) {
-        if (text_of(l, "client") == in.client && text_of(l, "user").toUpper() == user) {
-          found = &l;
-          break;
-        }
-      }
-      if (!found) {
-        logins.push_back(new_login(in.language.isEmpty() ? QStringLiteral("EN") : in.language));
-        found = &logins.back();
-      }
-      Json& login = *found;
+      Json& login = find_or_add(
+          logins,
+          [&](const Json& l) { return text_of(l, "client") == in.client && text_of(l, "user").toUpper() == user; },
+          [&] { return new_login(in.language.isEmpty() ? QStringLiteral("EN") : in.language); });
       if (!login.is_object()) login = Json::object();
       const QString own_language = rec::has(login, "language") ? text_of(login, "language") : QStringLiteral("EN");
       const QString own_mode = rec::has(login, "pw_mode") ? text_of(login, "pw_mode") : QStringLiteral("auto");
@@ -200,18 +201,9 @@ class Merge {
     if (!list.is_array()) list = Json::array();
     for (const ExportLink& in : links) {
       if (strip_ws(in.url).isEmpty()) continue;
-      Json* found = nullptr;
-      for (Json& k : list) {
-        if (text_of(k, "type") == in.type && text_of(k, "url") == in.url) {
-          found = &k;
-          break;
-        }
-      }
-      if (!found) {
-        list.push_back(new_link(in.type.isEmpty() ? QStringLiteral("web") : in.type));
-        found = &list.back();
-      }
-      Json& link = *found;
+      Json& link = find_or_add(
+          list, [&](const Json& k) { return text_of(k, "type") == in.type && text_of(k, "url") == in.url; },
+          [&] { return new_link(in.type.isEmpty() ? QStringLiteral("web") : in.type); });
       if (!in.type.isEmpty()) link["type"] = to_std(in.type);
       link["name"] = to_std(in.name.isEmpty() ? text_of(link, "name") : in.name);
       link["url"] = to_std(in.url);

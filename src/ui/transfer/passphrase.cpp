@@ -72,11 +72,7 @@ PassphraseDialog::PassphraseDialog(QWidget* master, const QString& title, const 
     PushButton* skip = add_button(T(QStringLiteral("btn_skip_pw")), [this] { _skip(); }, false, 0, true);
     skip->setObjectName(QStringLiteral("btn_skip_pw"));
   }
-  PushButton* ok = add_button(T(QStringLiteral("btn_ok")), [this] { _ok(); }, true);
-  ok->setObjectName(QStringLiteral("btn_ok"));
-  set_default_button(ok);
-  PushButton* cancel = add_button(T(QStringLiteral("btn_cancel")), [this] { destroy_window(); });
-  cancel->setObjectName(QStringLiteral("btn_cancel"));
+  add_primary_and_cancel(QStringLiteral("btn_ok"), [this] { _ok(); });
   entry->setFocus(Qt::OtherFocusReason);
   // The window manager may hand the focus elsewhere while the prompt comes up.
   after(this, 200, [this] { entry->setFocus(Qt::OtherFocusReason); });
@@ -98,13 +94,7 @@ void PassphraseDialog::_skip() {
   destroy_window();
 }
 
-std::optional<QString> PassphraseDialog::ask() {
-  // What is needed after the loop lives outside the dialog, which is deleted meanwhile.
-  auto result = result_;
-  if (closing()) return *result;
-  open_and_wait();
-  return *result;
-}
+std::optional<QString> PassphraseDialog::ask() { return wait_for(result_); }
 
 PassphrasePrompt& passphrase_prompt() {
   static DialogPrompt dialog;

@@ -5,6 +5,8 @@
 #include "ui/look/theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QImage>
 #include <QFrame>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -177,6 +180,40 @@ TEST(BrandTheme, SingleLineControlsShareOneHeight) {
   QApplication::processEvents();
   for (QWidget* w : std::initializer_list<QWidget*>{field, combo, push, spin})
     EXPECT_EQ(w->height(), CONTROL_HEIGHT) << w->metaObject()->className();
+}
+
+// An enabled check box is outlined in the check border colour, ticked or not, in both
+// appearances; a disabled one stays pale, so the two can be told apart by the box alone.
+TEST(BrandTheme, CheckBoxOutlineShowsWhetherTheBoxIsEnabled) {
+  apply_brand_theme();
+  for (const char* mode : {"light", "dark"}) {
+    set_appearance_mode(mode);
+    const QString border = BRAND("check_border").pick(QString::fromLatin1(mode) == QLatin1String("dark"));
+    for (const bool ticked : {false, true}) {
+      for (const bool enabled : {true, false}) {
+        QWidget host;
+        auto* box = new QCheckBox(QStringLiteral("Initialkennwort"), &host);
+        box->setChecked(ticked);
+        box->setEnabled(enabled);
+        box->adjustSize();
+        host.resize(box->size());
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+        const QImage shot = box->grab().toImage();
+        const QString top = shot.pixelColor(r.center().x(), r.top()).name();
+        const QString left = shot.pixelColor(r.left(), r.center().y()).name();
+        const std::string what = std::string(mode) + (ticked ? " ticked" : " unticked") +
+                                 (enabled ? " enabled" : " disabled");
+        if (enabled) {
+          EXPECT_EQ(top, border) << what;
+          EXPECT_EQ(left, border) << what;
+        } else {
+          EXPECT_NE(top, border) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST(FxResolve, ColoursOnScreen) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kelmarin {
@@ -76,6 +77,41 @@ TEST(Labels, WrappedTextBreaksWhereItWasMeasured) {
     EXPECT_EQ(laid.height(), block.height()) << c.text.toStdString() << " " << c.justify;
     EXPECT_NEAR(laid.width(), block.width(), 1) << c.text.toStdString() << " " << c.justify;
     EXPECT_GE(laid.left(), 0);
+  }
+}
+
+// A label keeps the lines it broke its text into: each change of text, font or width must
+// break them anew, in the picture as in the size.
+TEST(Labels, KeptLinesFollowEachChangeOfTextFontAndWidth) {
+  const QString first = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota");
+  const QString second = QStringLiteral("kappa lambda mu nu xi omicron pi rho sigma tau upsilon");
+  const QFont body = FONT(QStringLiteral("body"));
+  const QFont strong = FONT(QStringLiteral("body_strong"));
+  struct Case {
+    const char* what;
+    std::function<void(Label&)> change;
+    QString text;
+    QFont font;
+    int wrap, width;
+  };
+  const Case cases[] = {
+      {"text", [&](Label& l) { l.set_text(second); }, second, body, 120, 140},
+      {"font", [&](Label& l) { l.setFont(strong); }, first, strong, 120, 140},
+      {"narrower than the wrap", [](Label& l) { l.resize(90, l.height()); }, first, body, 120, 90},
+      {"wrap", [](Label& l) { l.set_wraplength(70); }, first, body, 70, 140},
+  };
+  QWidget parent;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Label kept(&parent, first, body, {{}, {}, Qt::AlignLeft, 120});
+    kept.resize(140, 200);
+    (void)kept.grab();  // measured and painted once before the change
+    c.change(kept);
+    Label made(&parent, c.text, c.font, {{}, {}, Qt::AlignLeft, c.wrap});
+    made.resize(c.width, 200);
+    EXPECT_EQ(kept.sizeHint(), made.sizeHint());
+    EXPECT_EQ(kept.heightForWidth(c.width), made.heightForWidth(c.width));
+    EXPECT_EQ(kept.grab().toImage(), made.grab().toImage());
   }
 }
 

@@ -203,7 +203,7 @@ struct Shop {
 QSet<QString> open_rows(const ListRows& r) {
   QSet<QString> out;
   for (const ListRow& row : r.rows)
-    if (row.open) out.insert(row.id);
+    if (row.open) out.insert(row.id());
   return out;
 }
 
@@ -259,7 +259,7 @@ TEST(OpenState, WalkIsPreOrderOverClosedRowsToo) {
   const Shop s;
   const ListRows r = s.rows({});
   QStringList ids;
-  for (int i : walk_rows(r)) ids << r.rows[static_cast<size_t>(i)].id;
+  for (int i : walk_rows(r)) ids << r.rows[static_cast<size_t>(i)].id();
   EXPECT_EQ(ids.mid(0, 4), QStringList({"G|FAV", "V|p", "V|p|L|l1", "V|p|L|l2"}));
   EXPECT_EQ(ids.mid(4, 6),
             QStringList({"F|Cust", "C|Cust|p", "C|Cust|p|L|l1", "C|Cust|p|L|l2", "C|Cust|q", "F|Cust\x1FSub"}));

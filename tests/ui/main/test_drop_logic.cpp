@@ -23,13 +23,14 @@ struct Rows {
   int add(const QString& id, RowKind kind, const QString& parent = {}, const FolderPath& folder = {},
           const QString& cid = {}, const std::optional<QString>& lid = std::nullopt) {
     ListRow row;
-    row.id = id;
     row.kind = kind;
     row.parent = parent.isEmpty() ? -1 : r.by_id.value(parent);
-    row.folder = folder;
-    row.cid = cid;
-    row.lid = lid;
-    row.text = id;
+    RowTexts& t = row.edit();
+    t.id = id;
+    t.folder = folder;
+    t.cid = cid;
+    t.lid = lid;
+    t.text = id;
     const int i = static_cast<int>(r.rows.size());
     if (row.parent >= 0) r.rows[static_cast<size_t>(row.parent)].children.push_back(i);
     else r.roots.push_back(i);
@@ -315,9 +316,9 @@ TEST(ContextEntries, OneTableForEveryKindOfRow) {
   for (RowKind kind : {RowKind::Connection, RowKind::Favorite, RowKind::Profile, RowKind::Recent}) {
     ListRow r;
     r.kind = kind;
-    r.cid = "c";
+    r.edit().cid = "c";
     const bool with_login = kind == RowKind::Profile || kind == RowKind::Recent;
-    if (with_login) r.lid = "l1";
+    if (with_login) r.edit().lid = "l1";
     QStringList want = conn;
     QStringList want_own = own;
     if (with_login) want[0] = want_own[0] = "ctx_connect_profile";
@@ -327,14 +328,14 @@ TEST(ContextEntries, OneTableForEveryKindOfRow) {
   }
   ListRow empty_login;
   empty_login.kind = RowKind::Profile;
-  empty_login.lid = "";
+  empty_login.edit().lid = "";
   EXPECT_EQ(keys(context_entries(empty_login, {}))[0], "ctx_connect");
 
   ListRow f;
   f.kind = RowKind::Folder;
-  f.folder = {"A", "B"};
+  f.edit().folder = {"A", "B"};
   EXPECT_EQ(keys(context_entries(f, {})), folder);
-  f.folder = {NO_FOLDER};
+  f.edit().folder = {NO_FOLDER};
   EXPECT_EQ(keys(context_entries(f, {})), QStringList({"ctx_toggle_folder", "ctx_folder_color"}));
   for (RowKind g : {RowKind::FavGroup, RowKind::RecentGroup}) {
     ListRow r;

@@ -50,12 +50,12 @@ struct SelectionTest : test::ShellTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     start();
     for (const ListRow& r : real->rows().rows)
-      if (!r.children.empty()) real->tree()->expand(real->tree_model().index_of(r.id));
+      if (!r.children.empty()) real->tree()->expand(real->tree_model().index_of(r.id()));
   }
   // The first row of `kind` (for `cid` when given).
   QString row_of(RowKind kind, const QString& cid = {}, const std::optional<QString>& lid = std::nullopt) const {
     for (const ListRow& r : real->rows().rows)
-      if (r.kind == kind && (cid.isEmpty() || r.cid == cid) && (!lid || r.lid == lid)) return r.id;
+      if (r.kind == kind && (cid.isEmpty() || r.cid() == cid) && (!lid || r.lid() == lid)) return r.id();
     return {};
   }
   void select(const QString& row_id) {
@@ -67,7 +67,7 @@ struct SelectionTest : test::ShellTest {
     ASSERT_TRUE(at.isValid()) << row_id.toStdString();
     real->tree()->scrollTo(at);
     QTest::mouseClick(real->tree()->viewport(), Qt::LeftButton, {}, real->tree()->visualRect(at).center());
-    ASSERT_EQ(real->selected_row() ? real->selected_row()->id : QString(), row_id);
+    ASSERT_EQ(real->selected_row() ? real->selected_row()->id() : QString(), row_id);
   }
 
   ConnectionList* real = nullptr;

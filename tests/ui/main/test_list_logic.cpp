@@ -13,6 +13,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 using namespace kelmarin;
 
 // Readable failures for texts.
@@ -157,7 +159,11 @@ TEST_F(ListLogic, ReadAheadIsTakenOnlyWhileWhatItReadIsUnchanged) {
     set_ui_language(QStringLiteral("en"));
     write(xml, "Alpha");
     LandscapeReadAhead ahead(xml, conns);
-    if (c.lang_at_take) set_ui_language(QString::fromLatin1(c.lang_at_take));
+    if (c.lang_at_take) {
+      // The thread names folders in the language: it changes only once the read is done.
+      ahead.wait();
+      set_ui_language(QString::fromLatin1(c.lang_at_take));
+    }
     if (c.rewrite) write(xml, c.rewrite);
     const std::optional<LandscapeReadAhead::Taken> t = ahead.take(c.take_path, *c.take_conns);
     ASSERT_EQ(t.has_value(), c.load);
@@ -171,6 +177,22 @@ TEST_F(ListLogic, ReadAheadIsTakenOnlyWhileWhatItReadIsUnchanged) {
     EXPECT_TRUE(t->model->folder_items.value({T("default_custom_folder")}).rows_current());
   }
   set_ui_language(QStringLiteral("en"));
+}
+
+TEST_F(ListLogic, AReadAheadWithNoThreadThrowsNothingAndLeavesTheRead) {
+  const QString xml = test::temp_dir() + "/ahead.xml";
+  test::write_file(xml, R"(<Landscape><Services/></Landscape>)");
+  bool asked = false;
+  const LandscapeReadAhead::Start no_thread =
+      [&asked](std::function<LandscapeReadAhead::Taken()>) -> std::future<LandscapeReadAhead::Taken> {
+    asked = true;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  std::optional<LandscapeReadAhead> ahead;
+  ASSERT_NO_THROW(ahead.emplace(xml, Json::object(), no_thread));
+  EXPECT_TRUE(asked);
+  ahead->wait();
+  EXPECT_FALSE(ahead->take(xml, Json::object())) << "left to the caller's own read";
 }
 
 TEST_F(ListLogic, ThreeWarningsShowTheirCountAndTheFirst) {
@@ -377,7 +399,7 @@ QStringList children(const ListRows& r, const QString& parent) {
   QStringList out;
   const std::vector<int>& kids =
       parent.isEmpty() ? r.roots : r.rows[static_cast<size_t>(r.by_id.value(parent))].children;
-  for (int i : kids) out << r.rows[static_cast<size_t>(i)].id;
+  for (int i : kids) out << r.rows[static_cast<size_t>(i)].id();
   return out;
 }
 
@@ -412,36 +434,36 @@ TEST_F(ListLogic, RowsWithoutSearch) {
   EXPECT_EQ(r.count_text, "6 connections");
 
   const ListRow& p = *r.find("C|Cust|p");
-  EXPECT_EQ(p.text, "Prod");
-  EXPECT_EQ(p.values, (std::array<QString, 4>{"\u2605", "PRD", "200 (+2)", "BOB"}));
-  EXPECT_EQ(p.tags, QStringList({"conn", "fav", "col_teal"}));
+  EXPECT_EQ(p.text(), "Prod");
+  EXPECT_EQ(p.values(), (std::array<QString, 4>{"\u2605", "PRD", "200 (+2)", "BOB"}));
+  EXPECT_EQ(p.tags(), QStringList({"conn", "fav", "col_teal"}));
   EXPECT_FALSE(p.open);
   EXPECT_EQ(children(r, "C|Cust|p"), QStringList({"C|Cust|p|L|l1", "C|Cust|p|L|l2", "C|Cust|p|L|l3"}));
   const ListRow& l2 = *r.find("C|Cust|p|L|l2");
-  EXPECT_EQ(l2.text, "200 \u00B7 BOB \u00B7 DE   \u2713 default");
-  EXPECT_EQ(l2.tags, QStringList({"login", "col_teal"}));
-  EXPECT_EQ(l2.values, (std::array<QString, 4>{"", "", "200", "BOB"}));
-  EXPECT_EQ(r.find("C|Cust|p|L|l3")->text, "--- \u00B7 (no user) \u00B7 --");
+  EXPECT_EQ(l2.text(), "200 \u00B7 BOB \u00B7 DE   \u2713 default");
+  EXPECT_EQ(l2.tags(), QStringList({"login", "col_teal"}));
+  EXPECT_EQ(l2.values(), (std::array<QString, 4>{"", "", "200", "BOB"}));
+  EXPECT_EQ(r.find("C|Cust|p|L|l3")->text(), "--- \u00B7 (no user) \u00B7 --");
 
-  EXPECT_EQ(r.find("C|Cust|q")->tags, QStringList({"conn", "fav"}));  // "pink" is no mark
+  EXPECT_EQ(r.find("C|Cust|q")->tags(), QStringList({"conn", "fav"}));  // "pink" is no mark
   EXPECT_TRUE(children(r, "C|Cust|q").isEmpty());                     // one login: no profile rows
-  EXPECT_EQ(r.find("C|Cust|q")->values[ColClient], "300");
-  EXPECT_EQ(r.find("V|c-1")->values[ColClient], " (+1)");  // default login without client
-  EXPECT_EQ(r.find("V|c-1")->tags, QStringList({"conn", "custom", "fav"}));
-  EXPECT_EQ(r.find("V|c-2")->values, (std::array<QString, 4>{"\u2605", "", "", ""}));
-  EXPECT_EQ(r.find("C|::other::|u")->text, "(unnamed)");
-  EXPECT_EQ(r.find("R|u|u1")->text, "(unnamed)  \u00B7  --- / ?");
-  EXPECT_EQ(r.find("R|p|l3")->tags, QStringList({"recent", "col_teal"}));
-  EXPECT_EQ(r.find("R|p|l3")->values, (std::array<QString, 4>{"", "PRD", "", ""}));
+  EXPECT_EQ(r.find("C|Cust|q")->values()[ColClient], "300");
+  EXPECT_EQ(r.find("V|c-1")->values()[ColClient], " (+1)");  // default login without client
+  EXPECT_EQ(r.find("V|c-1")->tags(), QStringList({"conn", "custom", "fav"}));
+  EXPECT_EQ(r.find("V|c-2")->values(), (std::array<QString, 4>{"\u2605", "", "", ""}));
+  EXPECT_EQ(r.find("C|::other::|u")->text(), "(unnamed)");
+  EXPECT_EQ(r.find("R|u|u1")->text(), "(unnamed)  \u00B7  --- / ?");
+  EXPECT_EQ(r.find("R|p|l3")->tags(), QStringList({"recent", "col_teal"}));
+  EXPECT_EQ(r.find("R|p|l3")->values(), (std::array<QString, 4>{"", "PRD", "", ""}));
 
   // The map: favourites, recent, then folder by folder, each connection before its profiles.
   QStringList map;
-  for (int i : r.iid_map) map << r.rows[static_cast<size_t>(i)].id;
+  for (int i : r.iid_map) map << r.rows[static_cast<size_t>(i)].id();
   EXPECT_EQ(map.mid(0, 9), QStringList({"V|q", "V|c-2", "V|c-1", "V|c-1|L|x1", "V|c-1|L|x2", "V|p", "V|p|L|l1",
                                         "V|p|L|l2", "V|p|L|l3"}));
   EXPECT_EQ(map.mid(9, 3), QStringList({"R|u|u1", "R|p|l3", "C|Cust|p"}));
-  for (int i : r.iid_map) EXPECT_FALSE(r.rows[static_cast<size_t>(i)].cid.isEmpty());
-  EXPECT_EQ(r.find("F|Cust")->folder, QStringList({"Cust"}));
+  for (int i : r.iid_map) EXPECT_FALSE(r.rows[static_cast<size_t>(i)].cid().isEmpty());
+  EXPECT_EQ(r.find("F|Cust")->folder(), QStringList({"Cust"}));
   EXPECT_FALSE(r.find("F|Cust")->mapped());
 }
 
@@ -490,7 +512,7 @@ TEST_F(ListLogic, RowsFollowMembersChangedAfterTheModelWasIndexed) {
   cust.ids[1] = QStringLiteral("d");
   const ListRows r = f.rows();
   EXPECT_EQ(children(r, "F|Cust"), QStringList({"C|Cust|q", "C|Cust|d", "F|Cust\x1FSub"}));
-  EXPECT_EQ(r.find("C|Cust|d")->text, "Dev");
+  EXPECT_EQ(r.find("C|Cust|d")->text(), "Dev");
 }
 
 TEST_F(ListLogic, DuplicateRowIdsKeepTheFirstRow) {
@@ -500,10 +522,10 @@ TEST_F(ListLogic, DuplicateRowIdsKeepTheFirstRow) {
       {"id": "same", "client": "2", "last_ts": "2024-01-01T00:00:00"}]}})");
   const ListRows r = f.rows();
   EXPECT_EQ(children(r, "C|F|s"), QStringList({"C|F|s|L|same"}));
-  EXPECT_EQ(r.find("C|F|s|L|same")->values[ColClient], "1");
+  EXPECT_EQ(r.find("C|F|s|L|same")->values()[ColClient], "1");
   EXPECT_EQ(children(r, "G|REC"), QStringList({"R|s|same"}));
   EXPECT_EQ(r.by_id.size(), static_cast<qsizetype>(r.rows.size()));
-  EXPECT_EQ(r.find("C|F|s")->values[ColClient], "1 (+1)");
+  EXPECT_EQ(r.find("C|F|s")->values()[ColClient], "1 (+1)");
 }
 
 TEST_F(ListLogic, IdsWithBarsAreReadFromTheRowNeverFromItsId) {
@@ -511,12 +533,12 @@ TEST_F(ListLogic, IdsWithBarsAreReadFromTheRowNeverFromItsId) {
                   R"({"A|L|B": {"logins": [{"id": "l1"}, {"id": "l2"}]}})");
   const ListRows r = f.rows();
   const ListRow& conn = *r.find("C|F|x|A|L|B");
-  EXPECT_EQ(conn.cid, "A|L|B");
-  EXPECT_FALSE(conn.lid);
+  EXPECT_EQ(conn.cid(), "A|L|B");
+  EXPECT_FALSE(conn.lid());
   const ListRow& prof = *r.find("C|F|x|A|L|B|L|l2");
   EXPECT_EQ(prof.kind, RowKind::Profile);
-  EXPECT_EQ(prof.cid, "A|L|B");
-  EXPECT_EQ(prof.lid, "l2");
+  EXPECT_EQ(prof.cid(), "A|L|B");
+  EXPECT_EQ(prof.lid(), "l2");
   EXPECT_EQ(find_profile_row(r, "A|L|B", "l2"), r.by_id.value("C|F|x|A|L|B|L|l2"));
 }
 
@@ -525,9 +547,9 @@ QStringList shown(const ListRows& r) {
   QStringList out;
   for (const ListRow& row : r.rows) {
     QStringList kids;
-    for (int i : row.children) kids << r.rows[static_cast<size_t>(i)].id;
-    out << QStringList({row.id, row.text, QStringList(row.values.begin(), row.values.end()).join(u'/'),
-                        row.tags.join(u','), row.lid.value_or("-"), row.open ? "open" : "shut", kids.join(u',')})
+    for (int i : row.children) kids << r.rows[static_cast<size_t>(i)].id();
+    out << QStringList({row.id(), row.text(), QStringList(row.values().begin(), row.values().end()).join(u'/'),
+                        row.tags().join(u','), row.lid().value_or("-"), row.open ? "open" : "shut", kids.join(u',')})
                .join(u'|');
   }
   return out;
@@ -575,9 +597,9 @@ TEST_F(ListLogic, FolderColoursTagFolderRows) {
   Fixture f = shop();
   f.colours = J(R"({"Cust": "red", "Cust\u001fSub": "nope", "Empty": 3})");
   const ListRows r = f.rows();
-  EXPECT_EQ(r.find("F|Cust")->tags, QStringList({"folder", "col_red"}));
-  EXPECT_EQ(r.find("F|Cust\x1FSub")->tags, QStringList({"folder"}));
-  EXPECT_EQ(r.find("F|Empty")->tags, QStringList({"folder"}));
+  EXPECT_EQ(r.find("F|Cust")->tags(), QStringList({"folder", "col_red"}));
+  EXPECT_EQ(r.find("F|Cust\x1FSub")->tags(), QStringList({"folder"}));
+  EXPECT_EQ(r.find("F|Empty")->tags(), QStringList({"folder"}));
 }
 
 // ---- selection after a rebuild ----
@@ -619,8 +641,8 @@ TEST_F(ListLogic, SelectionTable) {
       continue;
     }
     ASSERT_GE(s.row, 0);
-    EXPECT_EQ(c.rows.rows[static_cast<size_t>(s.row)].id, want);
-    EXPECT_EQ(s.cid, c.rows.rows[static_cast<size_t>(s.row)].cid);
+    EXPECT_EQ(c.rows.rows[static_cast<size_t>(s.row)].id(), want);
+    EXPECT_EQ(s.cid, c.rows.rows[static_cast<size_t>(s.row)].cid());
     EXPECT_EQ(s.lid, c.want_lid);
   }
 }
@@ -630,7 +652,7 @@ TEST_F(ListLogic, SelectionTable) {
 TEST_F(ListLogic, Lookups) {
   const Fixture f = shop();
   const ListRows r = f.rows();
-  auto id = [&](int row) { return row < 0 ? QString() : r.rows[static_cast<size_t>(row)].id; };
+  auto id = [&](int row) { return row < 0 ? QString() : r.rows[static_cast<size_t>(row)].id(); };
   EXPECT_EQ(id(select_conn_row(r, "p", "l1")), "V|p|L|l1");
   EXPECT_EQ(id(select_conn_row(r, "p")), "V|p");
   EXPECT_EQ(id(select_conn_row(r, "u", "u1")), "R|u|u1");  // one profile, but in Recent

@@ -38,7 +38,7 @@ struct MarksTest : DetailsTest {
   }
   QStringList tags(const QString& row_id) {
     const ListRow* r = real().rows().find(row_id);
-    return r ? r->tags : QStringList{"(no row)"};
+    return r ? r->tags() : QStringList{"(no row)"};
   }
 };
 

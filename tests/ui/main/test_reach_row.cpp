@@ -341,16 +341,22 @@ TEST_F(Reach, AProbeEndingAfterItsWindowIsGone) {
 // edits, light and dark, at 100 % and 200 %, into build/<preset>/gallery/ for a person to
 // look at.
 TEST_F(Reach, Gallery) {
-  open_row();
   const QString dir = binary_dir() + "/gallery";
   QDir().mkpath(dir);
   const auto shot = [&](const QString& name) {
-    QCoreApplication::processEvents();
+    // Laid out anew and painted, as a shown window is before anyone looks at it.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     save_shots(window->panel, dir, name);
   };
   for (const char* mode : {"light", "dark"}) {
-    set_appearance_mode(mode);
-    cache().clear();
+    // The program builds its widgets anew for another theme: so does the picture.
+    window.reset();
+    {
+      ConfigStore s(path);
+      s.set_setting("theme", mode);
+      s.save();
+    }
+    open_row();
     pick("none");
     pick("up");
     shot(QString("reach_checking_") + mode);

@@ -111,7 +111,7 @@ struct RebuildTest : DetailsTest {
   }
   QString row_id(const QString& text, RowKind kind) {
     for (const ListRow& r : real().rows().rows)
-      if (r.kind == kind && r.text == text) return r.id;
+      if (r.kind == kind && r.text() == text) return r.id();
     ADD_FAILURE() << "no row " << text.toStdString();
     return {};
   }
@@ -120,14 +120,14 @@ struct RebuildTest : DetailsTest {
   void set_open(const QString& id, bool open) { tree()->setExpanded(index(id), open); }
   QStringList shown_rows() {
     QStringList out;
-    for (const ListRow& r : real().rows().rows) out << r.id;
+    for (const ListRow& r : real().rows().rows) out << r.id();
     return out;
   }
   QString selected_row() {
     const QModelIndexList sel = tree()->selectionModel()->selectedRows();
     if (sel.isEmpty()) return "-";
     const ListRow* r = real().tree_model().row_at(sel.first());
-    return r ? r->id : "?";
+    return r ? r->id() : "?";
   }
 };
 
@@ -136,7 +136,7 @@ TEST_F(RebuildTest, WithoutASearchTheOpenFoldersAndTheSelectionComeBackAndSearch
   set_open(folder("A"), true);
   set_open(folder("Sub"), true);
   set_open(folder("B"), false);
-  const QString profile = real().rows().rows[static_cast<size_t>(find_profile_row(real().rows(), "s3", "g2"))].id;
+  const QString profile = real().rows().rows[static_cast<size_t>(find_profile_row(real().rows(), "s3", "g2"))].id();
   click(profile);
   ASSERT_EQ(current(), "s3/g2");
   QPointer<QTreeView> old_tree = tree();
@@ -254,7 +254,7 @@ QStringList window_texts(BrenvikApp& w) {
   }
   if (QAbstractItemModel* m = w.parts().list->tree()->model()) {
     for (int c = 0; c < m->columnCount(); ++c) out << m->headerData(c, Qt::Horizontal).toString();
-    for (const ListRow& r : w.parts().list->rows().rows) out << r.text;
+    for (const ListRow& r : w.parts().list->rows().rows) out << r.text();
   }
   out.removeAll(QString());
   return out;
