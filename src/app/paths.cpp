@@ -48,6 +48,12 @@ QString resolve_default_landscape(const std::optional<QString>& env_appdata, con
   if (set_and_not_empty(env_appdata)) base = *env_appdata;
   else base = system_roaming;
   if (base.isEmpty()) return rel;
+  // Windows names the roaming folder with backslashes; the path is shown in the settings and
+  // in the question about a missing landscape, so it keeps one separator style throughout.
+  if (base.contains(QLatin1Char('\\'))) {
+    if (!base.endsWith(QLatin1Char('\\'))) base += QLatin1Char('\\');
+    return base + QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\'));
+  }
   return QDir(base).filePath(rel);
 }
 

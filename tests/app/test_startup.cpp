@@ -33,6 +33,11 @@ TEST(DataFolder, LegacyCandidatesAndLandscape) {
   EXPECT_EQ(resolve_default_landscape(QString("C:/Users/a/AppData/Roaming"), "X"),
             "C:/Users/a/AppData/Roaming/SAP/Common/SAPUILandscape.xml");
   EXPECT_EQ(resolve_default_landscape(std::nullopt, ""), "SAP/Common/SAPUILandscape.xml");
+  // As Windows names the folder: one separator style, not "Roaming/SAP/Common".
+  EXPECT_EQ(resolve_default_landscape(QString("C:\\Users\\a\\AppData\\Roaming"), "X"),
+            "C:\\Users\\a\\AppData\\Roaming\\SAP\\Common\\SAPUILandscape.xml");
+  EXPECT_EQ(resolve_default_landscape(std::nullopt, "C:\\Users\\b\\AppData\\Roaming\\"),
+            "C:\\Users\\b\\AppData\\Roaming\\SAP\\Common\\SAPUILandscape.xml");
 }
 
 TEST(DataFolder, ProcessFolderIsCreatedAndHoldsTheFiles) {

@@ -158,8 +158,8 @@ bool ListDrag::release(const ListEvent&) {
 }
 
 void ListDrag::end() {
-  // Runs each time the window loses the activation: a press not yet a drag has shown
-  // nothing, and without a press there is nothing to end.
+  // Runs at every press and each time the window is left: a press not yet a drag has
+  // shown nothing, and without a press there is nothing to end.
   const bool shown = dnd_ && dnd_->active;
   dnd_.reset();
   if (!shown) return;
