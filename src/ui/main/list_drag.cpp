@@ -90,8 +90,10 @@ bool ListDrag::motion(const ListEvent& e) {
     dnd_->active = true;
     const ListRow* r = list->rows().find(dnd_->src.iid);
     ghost_text_ = r ? r->text() : QString();
-    delete ghost_;
-    ghost_ = new DragGhost(services_.main_window(), ghost_text_);
+    // One ghost window for every drag, hidden in between, rather than a new window, platform
+    // window and backing store at the start of each.
+    if (!ghost_) ghost_ = new DragGhost(services_.main_window(), ghost_text_);
+    else ghost_->set_text(ghost_text_);
   }
   // One row per movement near an edge; a pointer held still does not scroll.
   QScrollBar* bar = view->verticalScrollBar();
@@ -129,7 +131,8 @@ void ListDrag::show(const std::optional<DropTarget>& target, const ListEvent& e)
   if (ghost_) {
     const QString hint = ghost_hint_key(target);
     ghost_->set_text(hint.isEmpty() ? ghost_text_ : ghost_text_ + QLatin1Char('\n') + T(hint));
-    ghost_->move(e.global + QPoint(16, 12));
+    const QPoint at = e.global + QPoint(16, 12);
+    if (ghost_->pos() != at) ghost_->move(at);
     if (!ghost_->isVisible()) ghost_->show();
     else if (line_appeared) ghost_->raise();
   }
@@ -164,7 +167,7 @@ void ListDrag::end() {
   dnd_.reset();
   if (!shown) return;
   if (ConnectionTree* view = tree()) view->place_dnd_line(std::nullopt);
-  delete ghost_;
+  if (ghost_) ghost_->hide();
   set_fav_highlight(false);
 }
 

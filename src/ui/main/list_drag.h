@@ -57,6 +57,8 @@ class ListDrag : public ShellPart {
   void apply(const DragSource& src, const DropTarget& target);
 
   const std::optional<State>& state() const { return dnd_; }
+  // The ghost window, kept from one drag to the next and hidden in between; none before
+  // the first drag.
   DragGhost* ghost() const { return ghost_; }
 
  private:

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 using namespace kelmarin;
 
@@ -31,6 +32,8 @@ struct DragTest : test::ListWindowTest {
   QModelIndex at_index(int y) const { return tree()->row_at_height(y); }
   const ListRow* row_at_y(int y) const { return real->tree_model().row_at(at_index(y)); }
   ListDrag& dnd() { return *window->parts().drag; }
+  // The ghost window is kept between drags, hidden.
+  bool ghost_shown() { return dnd().ghost() && dnd().ghost()->isVisible(); }
   Json setting(const char* key) { return on_disk()["settings"].value(key, Json()); }
   QStringList fav_tags() { return real->rows().find("G|FAV")->tags(); }
   static Json names(const QStringList& list) {
@@ -47,7 +50,7 @@ TEST_F(DragTest, FivePixelsAreAClickSixStartTheDrag) {
   move(from + QPoint(5, -5));
   ASSERT_TRUE(dnd().state());
   EXPECT_FALSE(dnd().state()->active);
-  EXPECT_FALSE(dnd().ghost());
+  EXPECT_FALSE(ghost_shown());
   release(from + QPoint(5, -5));
   EXPECT_FALSE(dnd().state());
   EXPECT_EQ(selected(), "C|A|z") << "an ordinary click";
@@ -56,11 +59,11 @@ TEST_F(DragTest, FivePixelsAreAClickSixStartTheDrag) {
   move(from + QPoint(6, 0));
   ASSERT_TRUE(dnd().state());
   EXPECT_TRUE(dnd().state()->active);
-  ASSERT_TRUE(dnd().ghost());
+  ASSERT_TRUE(ghost_shown());
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
   EXPECT_TRUE(dnd().ghost()->windowFlags() & Qt::WindowTransparentForInput);
   release(from + QPoint(6, 0));
-  EXPECT_FALSE(dnd().ghost());
+  EXPECT_FALSE(ghost_shown());
   EXPECT_FALSE(on_disk()["settings"].contains("conn_sort")) << "over itself: no target";
 
   // Groups, login rows, Other and the empty area arm nothing.
@@ -133,7 +136,7 @@ TEST_F(DragTest, FavouritesComeAndGoByDragging) {
   press(in_row("C|A|x", 5));
   move(in_row("C|A|x", 12));
   move(in_row("V|d1", 5));
-  ASSERT_TRUE(dnd().ghost());
+  ASSERT_TRUE(ghost_shown());
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text() + "\n" + T("dnd_fav_add"));
   EXPECT_EQ(fav_tags(), QStringList({"group", "drop"}));
   EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(in_row("V|d1", 5)) + QPoint(16, 12));
@@ -165,15 +168,41 @@ TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
   press(in_row("C|A|y", 5));
   move(in_row("C|A|y", 12));
   move(in_row("G|FAV", 5));
-  ASSERT_TRUE(dnd().ghost());
+  ASSERT_TRUE(ghost_shown());
   ASSERT_EQ(fav_tags(), QStringList({"group", "drop"}));
   QTest::keyClick(tree(), Qt::Key_Escape);
   EXPECT_FALSE(dnd().state());
-  EXPECT_FALSE(dnd().ghost());
+  EXPECT_FALSE(ghost_shown());
   EXPECT_EQ(fav_tags(), QStringList({"group"}));
   EXPECT_FALSE(tree()->dnd_line()->isVisible());
   release(in_row("G|FAV", 5));
   EXPECT_TRUE(log.filter("favorite").isEmpty());
+}
+
+// One ghost window serves every drag: between drags it is hidden, and a new drag shows its
+// own row's text at its own place, never the last drag's hint or position.
+TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
+  open_list();
+  press(in_row("C|A|y", 5));
+  move(in_row("C|A|y", 12));
+  move(in_row("G|FAV", 5));
+  ASSERT_TRUE(ghost_shown());
+  QPointer<DragGhost> first = dnd().ghost();
+  QTest::keyClick(tree(), Qt::Key_Escape);
+  release(in_row("G|FAV", 5));
+  EXPECT_FALSE(ghost_shown());
+
+  const QPoint from = in_row("C|A|z", 5);
+  press(from);
+  EXPECT_FALSE(ghost_shown()) << "a press alone shows nothing";
+  move(from + QPoint(0, 6));
+  ASSERT_TRUE(ghost_shown());
+  EXPECT_EQ(dnd().ghost(), first.data());
+  EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
+  EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(from + QPoint(0, 6)) + QPoint(16, 12));
+  EXPECT_FALSE(dnd().ghost()->isActiveWindow());
+  release(from + QPoint(0, 6));
+  EXPECT_FALSE(ghost_shown());
 }
 
 // The line floats in a window of its own: it must follow the main window and never be left
@@ -200,7 +229,7 @@ TEST_F(DragTest, TheLineFollowsTheWindowAndLeavingTheWindowEndsTheDrag) {
       QApplication::sendEvent(window.get(), &e);
     }
     EXPECT_FALSE(dnd().state());
-    EXPECT_FALSE(dnd().ghost());
+    EXPECT_FALSE(ghost_shown());
     EXPECT_FALSE(tree()->dnd_line()->isVisible());
     release(in_row("C|A|x", 3));
     EXPECT_FALSE(on_disk()["settings"].contains("conn_sort")) << "nothing applied";
@@ -215,7 +244,7 @@ TEST_F(DragTest, TheLineFollowsTheWindowAndLeavingTheWindowEndsTheDrag) {
   EXPECT_FALSE(dnd().state());
   move(in_row("C|A|x", 3));
   EXPECT_FALSE(dnd().state());
-  EXPECT_FALSE(dnd().ghost());
+  EXPECT_FALSE(ghost_shown());
 }
 
 TEST_F(DragTest, TheEdgesScrollOneRowPerMovementAndTheLineFollowsItsAnchor) {
@@ -273,7 +302,7 @@ TEST_F(DragTest, Screenshots) {
     QPainter p(&pm);
     if (QWidget* line = tree()->dnd_line(); line->isVisible())
       p.drawPixmap(window->mapFromGlobal(line->pos()), line->grab());
-    if (DragGhost* g = dnd().ghost()) p.drawPixmap(window->mapFromGlobal(g->pos()), g->grab());
+    if (DragGhost* g = dnd().ghost(); g && g->isVisible()) p.drawPixmap(window->mapFromGlobal(g->pos()), g->grab());
     p.end();
     pm.save(out + "/dnd-" + tag + "-" + name + ".png");
   };
