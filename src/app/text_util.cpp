@@ -48,4 +48,10 @@ QString safe_filename(const QString& name) {
   return out.isEmpty() ? QStringLiteral("kelmarin") : out;
 }
 
+QString failure_at(const QString& reason, const QString& where) {
+  QString r = rstrip_ws(reason);
+  if (r.endsWith(u'.') && !r.endsWith(QStringLiteral(".."))) r.chop(1);
+  return r + QStringLiteral(": ") + where;
+}
+
 }  // namespace kelmarin

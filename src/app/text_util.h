@@ -28,4 +28,8 @@ inline bool is_ascii_letter(QChar c) {
 // dots are stripped from both ends, and nothing left gives "kelmarin".
 QString safe_filename(const QString& name);
 
+// "reason: where" for a failure message. The system's own reasons end in a full stop on
+// Windows ("Access denied."), which would read "Access denied.: C:\\..." before the place.
+QString failure_at(const QString& reason, const QString& where);
+
 }  // namespace kelmarin

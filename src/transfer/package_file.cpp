@@ -2,6 +2,7 @@
 
 #include "app/constants.h"
 #include "app/json_util.h"
+#include "app/text_util.h"
 #include "platform/system.h"
 #include "transfer/package_lock.h"
 
@@ -316,7 +317,7 @@ void write_export(const QString& path, const ExportDocument& doc) {
     QTemporaryFile tmp(QDir(folder).filePath(QStringLiteral(".kelmarin_XXXXXX.tmp")));
     tmp.setAutoRemove(false);
     if (!tmp.open())
-      throw PackageError(QStringLiteral("%1: %2").arg(tmp.errorString(), QDir::toNativeSeparators(folder)));
+      throw PackageError(failure_at(tmp.errorString(), QDir::toNativeSeparators(folder)));
     tmp_name = tmp.fileName();
     if (tmp.write(bytes) != bytes.size() || !tmp.flush()) failure = tmp.errorString();
     tmp.close();
@@ -329,16 +330,16 @@ void write_export(const QString& path, const ExportDocument& doc) {
     failure = QString::fromStdString(ec.message());
   }
   QFile::remove(tmp_name);
-  throw PackageError(QStringLiteral("%1: %2").arg(failure, QDir::toNativeSeparators(path)));
+  throw PackageError(failure_at(failure, QDir::toNativeSeparators(path)));
 }
 
 ExportDocument read_export(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw PackageError(QStringLiteral("%1: %2").arg(file.errorString(), QDir::toNativeSeparators(path)));
+    throw PackageError(failure_at(file.errorString(), QDir::toNativeSeparators(path)));
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw PackageError(QStringLiteral("%1: %2").arg(file.errorString(), QDir::toNativeSeparators(path)));
+    throw PackageError(failure_at(file.errorString(), QDir::toNativeSeparators(path)));
   return parse_export(bytes);
 }
 

@@ -171,7 +171,7 @@ void write_team_template(const QString& path) {
   const QByteArray bytes = made.readAll();
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-    throw TeamWorkbookError(out.errorString() + QStringLiteral(": ") + path);
+    throw TeamWorkbookError(failure_at(out.errorString(), QDir::toNativeSeparators(path)));
 }
 
 TeamSheet team_sheet_from_rows(const std::vector<XlsxRow>& rows) {

@@ -1,5 +1,8 @@
 #include "transfer/xlsx_reader.h"
 
+#include "app/text_util.h"
+
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QStringList>
@@ -870,7 +873,7 @@ std::vector<XlsxRow> read_first_worksheet_data(const QByteArray& bytes, const Xl
 
 std::vector<XlsxRow> read_first_worksheet(const QString& path, const XlsxLimits& limits) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) fail(file.errorString() + QStringLiteral(": ") + path);
+  if (!file.open(QIODevice::ReadOnly)) fail(failure_at(file.errorString(), QDir::toNativeSeparators(path)));
   const qint64 size = file.size();
   if (size <= 0) fail(QStringLiteral("not an XLSX workbook"));
   // Mapped rather than read, so that large archives cost no memory of their own.

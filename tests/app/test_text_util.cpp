@@ -32,3 +32,13 @@ TEST(TextUtil, SafeFilename) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(safe_filename(in), out) << in.toStdString();
 }
+
+TEST(TextUtil, FailureAtDropsTheReasonsFullStop) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"Access denied.", "Access denied: C:\\out"},
+      {"Access is denied.\r\n", "Access is denied: C:\\out"},
+      {"Permission denied", "Permission denied: C:\\out"},
+      {"Wait...", "Wait...: C:\\out"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(failure_at(in, "C:\\out"), out) << in.toStdString();
+}

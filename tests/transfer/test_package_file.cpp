@@ -288,7 +288,15 @@ TEST(PackageFile, WriteReplacesWholeAndLeavesNoTemporaryFile) {
 TEST(PackageFile, FailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
   const QString dir = test::temp_dir();
   const ExportDocument doc = build_export(sample_entries());
-  EXPECT_THROW(write_export(dir + "/no such folder/pkg.kelmarin", doc), PackageError);
+  try {
+    write_export(dir + "/no such folder/pkg.kelmarin", doc);
+    ADD_FAILURE() << "wrote into a missing folder";
+  } catch (const PackageError& e) {
+    // The system's reason, then the folder; Windows ends its reasons with a full stop.
+    const QString text = QString::fromUtf8(e.what());
+    EXPECT_TRUE(text.endsWith(": " + QDir::toNativeSeparators(dir + "/no such folder"))) << e.what();
+    EXPECT_FALSE(text.contains(".:")) << e.what();
+  }
   EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
   // The rename onto a folder fails: the folder stays as it was.

@@ -1,6 +1,7 @@
 #include "ui/team/team_package_dialog.h"
 
 #include "app/constants.h"
+#include "app/text_util.h"
 #include "app/texts.h"
 #include "net/links.h"
 #include "transfer/package_file.h"
@@ -222,7 +223,7 @@ void TeamPackageDialog::start_writing(std::vector<TeamPackageJob> jobs, const QS
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(out_dir.toStdU16String()), ec);
     if (ec) {
-      const QString e = QString::fromLocal8Bit(ec.message().c_str()) + QStringLiteral(": ") + out_dir;
+      const QString e = failure_at(QString::fromLocal8Bit(ec.message().c_str()), out_dir);
       report([e](TeamPackageDialog& d) { d.failed(T(QStringLiteral("err_export"), {{QStringLiteral("e"), e}})); });
       return;
     }

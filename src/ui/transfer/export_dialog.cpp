@@ -11,6 +11,7 @@
 #include "ui/look/labels.h"
 #include "ui/look/tooltip.h"
 #include "ui/look/typography.h"
+#include "ui/look/wrap_check_box.h"
 #include "ui/transfer/import_merge.h"
 
 #include <QCheckBox>
@@ -64,13 +65,14 @@ ExportDialog::ExportDialog(QWidget* master, ExportRequest request)
       request_(std::move(request)) {
   setObjectName(QStringLiteral("export_dialog"));
   body_grid->setColumnStretch(0, 1);
+  // Longer translations break between words instead of running past the fixed width.
   auto check = [&](const QString& key, bool on, const QMargins& pad) {
-    auto* c = new QCheckBox(T(key), body);
+    auto* c = new WrapCheckBox(T(key), body);
     c->setObjectName(key);
     c->setFont(FONT(QStringLiteral("body")));
     c->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; }"));
     c->setChecked(on);
-    place(c, _row++, 0, pad, 1, Qt::AlignLeft);
+    place(c, _row++, 0, pad);
     return c;
   };
   cb_logins = check(QStringLiteral("exp_logins"), true, QMargins(PAD, 18, PAD, 5));

@@ -591,6 +591,29 @@ TEST_F(ListLogic, RowsKeptAcrossRebuildsFollowEveryProfileChange) {
   f.model.folder_items[FolderPath{"Cust", "Sub"}].ids = QStringList({"p", "d"});
   f.model.index_rows();
   check("members reordered");
+  // The star and mark of a connection placed three times (a favourite, two folders).
+  f.profiles["p"] = J(R"({"favorite": true, "color": "teal", "logins": [{"id": "a"}, {"id": "b", "user": "B"}]})");
+  check("profile back");
+  f.profiles["p"]["color"] = "red";
+  check("mark changed", "prd");
+  f.profiles["p"]["favorite"] = false;
+  check("star taken");
+  f.profiles["p"]["favorite"] = true;
+  check("star back");
+  // The entry's own texts, as a model made anew with the same cache gives them.
+  ConnectionEntry& e = f.model.entries[static_cast<size_t>(f.model.index.value("p"))];
+  e.name = "Prod 2";
+  check("renamed");
+  e.sid = "PR2";
+  check("system id changed");
+  e.name.clear();
+  check("name removed");
+  e.source = "custom";
+  check("now an own connection");
+  set_ui_language(QStringLiteral("de"));
+  check("language changed");
+  set_ui_language(QStringLiteral("en"));
+  check("language back");
 }
 
 TEST_F(ListLogic, FolderColoursTagFolderRows) {

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <functional>
@@ -235,6 +237,30 @@ TEST_F(ExportDialogTest, PasswordsCannotBeChosenWithoutTheLock) {
   QTest::mouseClick(btn(d, "btn_export"), Qt::LeftButton);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_FALSE(asked[0].passwords);
+}
+
+// The dialog's width is fixed; a longer translation must wrap, never run past its edge.
+TEST_F(ExportDialogTest, OptionTextsStayInsideTheDialogInEveryLanguage) {
+  for (const char* lang : {"en", "de", "tr"}) {
+    SCOPED_TRACE(lang);
+    set_ui_language(lang);
+    QPointer<ExportDialog> d = open_dialog();
+    d->cb_pw->setChecked(true);
+    QApplication::processEvents();
+    for (QCheckBox* c : {d->cb_logins, d->cb_vpn, d->cb_links, d->cb_pw}) {
+      SCOPED_TRACE(c->objectName().toStdString());
+      EXPECT_LE(c->mapTo(d, QPoint(c->width(), 0)).x(), d->width() - Dialog::PAD);
+      QStyleOptionButton opt;
+      opt.initFrom(c);
+      opt.text = c->text();
+      const int room = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c).width();
+      for (const QString& line : c->text().split('\n')) EXPECT_LE(c->fontMetrics().horizontalAdvance(line), room);
+      EXPECT_GE(c->height(), c->heightForWidth(c->width()));
+    }
+    d->destroy_window();
+    flush_deletes();
+  }
+  set_ui_language("en");
 }
 
 // ---- import ----
