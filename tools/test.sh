@@ -84,10 +84,10 @@ if [ $do_tsan = 1 ]; then
   # The suites whose code runs on worker threads, under ThreadSanitizer.
   say "ThreadSanitizer build and the threaded suites"
   tsan_suites=(test_data test_launch test_ui_main)
-  # Of the widget suite only the reachability row, whose probes run on worker threads; not
-  # its gallery, whose drawing runs on Qt's own pooled threads with locks ThreadSanitizer
-  # cannot see.
-  declare -A tsan_only=([test_ui_main]='Reach.*-Reach.Gallery')
+  # Of the widget suite only the reachability row, whose probes run on worker threads, and the
+  # landscape read ahead of the window; not the row's gallery, whose drawing runs on Qt's own
+  # pooled threads with locks ThreadSanitizer cannot see.
+  declare -A tsan_only=([test_ui_main]='Reach.*:ListLogic.*ReadAhead*-Reach.Gallery')
   if cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$JOBS" --target "${tsan_suites[@]}"; then
     t_ok=0 t_bad=0
     # Tests that start other processes run in a process of their own: ThreadSanitizer cannot

@@ -158,8 +158,8 @@ class Builder {
     for (const QString& id : in.open_iids) open_.insert(id, 0);
     const QString unnamed = T(QStringLiteral("unnamed"));
     const QString mark = QStringLiteral("   ") + T(QStringLiteral("default_mark"));
-    // Rows made in another language are made again; kept, the texts keep their data, and
-    // the kept rows can be told by it.
+    // Rows made in another language are made again. These texts are kept here, not made
+    // per rebuild, so that their data stays the same and a kept row's text is told by it.
     if (cache_.unnamed != unnamed || cache_.default_mark != mark) {
       cache_.conns.clear();
       cache_.placed.clear();
@@ -443,6 +443,8 @@ class Builder {
     int mark = -1;
     int placed = 0;  // placements made so far this rebuild
   };
+  // `a` is a kept row's copy, so its data cannot be freed and reused while the two are
+  // compared: the same data is the same text, and only other data needs comparing.
   static bool same(const QString& a, const QString& b) { return a.constData() == b.constData() || a == b; }
   static bool same(const FolderPath& a, const FolderPath& b) { return a.constData() == b.constData() || a == b; }
 

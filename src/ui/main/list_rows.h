@@ -87,10 +87,11 @@ struct ListRows {
   }
 };
 
-// What the rows of connections with a stored profile show of their logins, kept from one
-// rebuild to the next: every keystroke of a search rebuilds the list, while profiles
-// rarely change. Each connection's part keeps the stored values it was made from and is
-// made again as soon as they read otherwise, so no change of the data file needs telling.
+// What the rows of connections with a stored profile show of their logins, and the texts
+// of every connection's rows, kept from one rebuild to the next: every keystroke of a
+// search rebuilds the list, while profiles rarely change. Each connection's part keeps the
+// stored values it was made from and is made again as soon as they read otherwise, so no
+// change of the data file needs telling; rows made in another language are made again.
 class RowCache {
  public:
   RowCache();
