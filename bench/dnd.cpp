@@ -3,7 +3,8 @@
 // - drag_move: one movement of an active drag (target, ghost, highlight, drop line and the
 //   repaint it causes) against the floor of a plain mouse move delivered to the same view,
 //   in the same run, at the full size and at a tenth of it (flat in the list's size).
-//   Goal: <= 3x the floor.
+//   Goal: <= 3x the floor. Timed is the second movement of a fresh drag; later_ratio reports
+//   a movement three further on in the same drag against the same floor.
 // - move_in_big_folder: a drop that reorders a folder of 2,000 own connections, with the
 //   save and the list rebuild it ends with reported apart.
 #include "data/config_store.h"
@@ -118,7 +119,7 @@ void BM_DragMove(benchmark::State& state) {
   const QPoint a(120, box.center().y() - 2 * box.height());
   const QPoint b(120, box.center().y() + 2 * box.height());
 
-  double drag = 0, floor = 0;
+  double drag = 0, floor = 0, late = 0;
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
@@ -133,6 +134,13 @@ void BM_DragMove(benchmark::State& state) {
     send_move(vp, flip ? b : a, Qt::LeftButton);
     QApplication::processEvents();
     const double d = timed_drag_move(vp, flip ? a : b);
+    // Reported beside it: a movement further into the same drag, after the first paints of
+    // the ghost and the line have left the caches.
+    send_move(vp, flip ? b : a, Qt::LeftButton);
+    QApplication::processEvents();
+    send_move(vp, flip ? a : b, Qt::LeftButton);
+    QApplication::processEvents();
+    late += timed_drag_move(vp, flip ? b : a);
     // Ended before the release, which then applies nothing.
     window->parts().drag->end();
     send_button(vp, QEvent::MouseButtonRelease, start);
@@ -147,6 +155,8 @@ void BM_DragMove(benchmark::State& state) {
   state.counters["move_ms"] = drag / n;
   state.counters["floor_ms"] = floor / n;
   state.counters["ratio"] = drag / std::max(floor, 1e-6);
+  state.counters["later_move_ms"] = late / n;
+  state.counters["later_ratio"] = late / std::max(floor, 1e-6);
   state.counters["goal_ratio"] = 3;
 }
 BENCHMARK(BM_DragMove)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
