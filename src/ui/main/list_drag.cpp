@@ -38,23 +38,32 @@ DragGhost::DragGhost(QWidget* master, const QString& text)
   setWindowOpacity(0.92);
   // A 1-px border in the control border colour around the label.
   setAutoFillBackground(true);
-  QPalette border = palette();
-  border.setColor(QPalette::Window, brand("control_border"));
-  setPalette(border);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   label_ = new QLabel(text, this);
   label_->setAutoFillBackground(true);
-  QPalette inner = label_->palette();
-  inner.setColor(QPalette::Window, brand("surface"));
-  inner.setColor(QPalette::WindowText, brand("text"));
-  label_->setPalette(inner);
+  apply_colors();
   label_->setFont(tk_font(9));
   label_->setContentsMargins(8, 4, 8, 4);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label_->setTextFormat(Qt::PlainText);
   layout->addWidget(label_);
   adjustSize();
+}
+
+void DragGhost::apply_colors() {
+  const QColor edge = brand("control_border"), surface = brand("surface"), text = brand("text");
+  if (palette().color(QPalette::Window) != edge) {
+    QPalette border = palette();
+    border.setColor(QPalette::Window, edge);
+    setPalette(border);
+  }
+  QPalette inner = label_->palette();
+  if (inner.color(QPalette::Window) != surface || inner.color(QPalette::WindowText) != text) {
+    inner.setColor(QPalette::Window, surface);
+    inner.setColor(QPalette::WindowText, text);
+    label_->setPalette(inner);
+  }
 }
 
 void DragGhost::set_text(const QString& text) {
@@ -94,8 +103,12 @@ bool ListDrag::motion(const ListEvent& e) {
     ghost_text_ = r ? r->text() : QString();
     // One ghost window for every drag, hidden in between, rather than a new window, platform
     // window and backing store at the start of each.
-    if (!ghost_) ghost_ = new DragGhost(services_.main_window(), ghost_text_);
-    else ghost_->set_text(ghost_text_);
+    if (!ghost_) {
+      ghost_ = new DragGhost(services_.main_window(), ghost_text_);
+    } else {
+      ghost_->apply_colors();
+      ghost_->set_text(ghost_text_);
+    }
   }
   // One row per movement near an edge; a pointer held still does not scroll.
   QScrollBar* bar = view->verticalScrollBar();

@@ -26,6 +26,9 @@ class DragGhost : public QWidget {
   explicit DragGhost(QWidget* master, const QString& text);
   void set_text(const QString& text);
   QString text() const;
+  // Takes the colours of the appearance now in force: a kept ghost outlives a switch of the
+  // system's light or dark mode, which rebuilds no window.
+  void apply_colors();
 
  private:
   QLabel* label_;

@@ -1,10 +1,13 @@
 // Dragging in the real list with real mouse events: where a press turns into a drag, what
 // a drop stores in the data file, the favourites, Escape, scrolling at the edges and the
 // drop line.
+#include "app/constants.h"
 #include "list_menu_fixture.h"
+#include "ui/look/theme.h"
 #include "ui/main/list_drag.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -195,7 +198,8 @@ TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
 }
 
 // One ghost window serves every drag: between drags it is hidden, and a new drag shows its
-// own row's text at its own place, never the last drag's hint or position.
+// own row's text at its own place and in the colours now in force, never the last drag's
+// hint, position or light or dark look (a switch of the system's mode rebuilds no window).
 TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
   open_list();
   press(in_row("C|A|y", 5));
@@ -206,6 +210,8 @@ TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
   QTest::keyClick(tree(), Qt::Key_Escape);
   release(in_row("G|FAV", 5));
   EXPECT_FALSE(ghost_shown());
+  const QString mode_before = is_dark() ? QStringLiteral("dark") : QStringLiteral("light");
+  set_appearance_mode(is_dark() ? QStringLiteral("light") : QStringLiteral("dark"));
 
   const QPoint from = in_row("C|A|z", 5);
   press(from);
@@ -216,8 +222,14 @@ TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
   EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(from + QPoint(0, 6)) + QPoint(16, 12));
   EXPECT_FALSE(dnd().ghost()->isActiveWindow());
+  const auto* label = dnd().ghost()->findChild<QLabel*>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->palette().color(QPalette::Window), QColor(mode_color(BRAND("surface"))));
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(mode_color(BRAND("text"))));
+  EXPECT_EQ(dnd().ghost()->palette().color(QPalette::Window), QColor(mode_color(BRAND("control_border"))));
   release(from + QPoint(0, 6));
   EXPECT_FALSE(ghost_shown());
+  set_appearance_mode(mode_before);
 }
 
 // The line floats in a window of its own: it must follow the main window and never be left
