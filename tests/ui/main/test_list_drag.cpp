@@ -25,11 +25,15 @@ struct DragTest : test::ListWindowTest {
   void press(const QPoint& p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton); }
   void move(const QPoint& p) { send(QEvent::MouseMove, p, Qt::LeftButton); }
   void release(const QPoint& p) { send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
-  // Press in `from`, move 6 px, then to `to`, and release there.
-  void drag(const QPoint& from, const QPoint& to) {
+  // Press in `from`, move 6 px, then to `to`, where the drag stays, still held.
+  void hold_over(const QPoint& from, const QPoint& to) {
     press(from);
     move(from + QPoint(0, 6));
     move(to);
+  }
+  // hold_over, then release at `to`.
+  void drag(const QPoint& from, const QPoint& to) {
+    hold_over(from, to);
     release(to);
   }
   QModelIndex at_index(int y) const { return tree()->row_at_height(y); }
@@ -136,9 +140,7 @@ TEST_F(DragTest, ConnectionDropsStoreTheFoldersWholeMemberList) {
 TEST_F(DragTest, FavouritesComeAndGoByDragging) {
   open_list();
   // Dragged over Favorites: the ghost says so and the group row lights up.
-  press(in_row("C|A|x", 5));
-  move(in_row("C|A|x", 12));
-  move(in_row("V|d1", 5));
+  hold_over(in_row("C|A|x", 5), in_row("V|d1", 5));
   ASSERT_TRUE(ghost_shown());
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text() + "\n" + T("dnd_fav_add"));
   EXPECT_EQ(fav_tags(), QStringList({"group", "drop"}));
@@ -168,9 +170,7 @@ TEST_F(DragTest, FavouritesComeAndGoByDragging) {
 
 TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
   open_list();
-  press(in_row("C|A|y", 5));
-  move(in_row("C|A|y", 12));
-  move(in_row("G|FAV", 5));
+  hold_over(in_row("C|A|y", 5), in_row("G|FAV", 5));
   ASSERT_TRUE(ghost_shown());
   ASSERT_EQ(fav_tags(), QStringList({"group", "drop"}));
   QTest::keyClick(tree(), Qt::Key_Escape);
@@ -185,9 +185,7 @@ TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
   press(in_row("C|A|y", 5));
   release(in_row("C|A|y", 5));
   ASSERT_EQ(selected(), "C|A|y");
-  press(in_row("C|A|y", 5));
-  move(in_row("C|A|y", 12));
-  move(in_row("C|A|x", 5));
+  hold_over(in_row("C|A|y", 5), in_row("C|A|x", 5));
   QTest::keyClick(tree(), Qt::Key_Escape);
   release(in_row("C|A|x", 5));
   EXPECT_EQ(selected(), "C|A|y");
@@ -202,9 +200,7 @@ TEST_F(DragTest, EscapeCleansUpAndTheReleaseAppliesNothing) {
 // hint, position or light or dark look (a switch of the system's mode rebuilds no window).
 TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
   open_list();
-  press(in_row("C|A|y", 5));
-  move(in_row("C|A|y", 12));
-  move(in_row("G|FAV", 5));
+  hold_over(in_row("C|A|y", 5), in_row("G|FAV", 5));
   ASSERT_TRUE(ghost_shown());
   QPointer<DragGhost> first = dnd().ghost();
   QTest::keyClick(tree(), Qt::Key_Escape);
@@ -239,9 +235,7 @@ TEST_F(DragTest, TheLineFollowsTheWindowAndLeavingTheWindowEndsTheDrag) {
   for (QEvent::Type how : leaving) {
     SCOPED_TRACE(how);
     open_list();
-    press(in_row("C|A|z", 5));
-    move(in_row("C|A|z", 12));
-    move(in_row("C|A|x", 3));
+    hold_over(in_row("C|A|z", 5), in_row("C|A|x", 3));
     ASSERT_TRUE(tree()->dnd_line()->isVisible());
     const QRect shown = *tree()->dnd_line_box();
     window->move(window->pos() + QPoint(37, 21));
@@ -333,9 +327,7 @@ TEST_F(DragTest, Screenshots) {
     p.end();
     pm.save(out + "/dnd-" + tag + "-" + name + ".png");
   };
-  press(in_row("C|A|y", 5));
-  move(in_row("C|A|y", 12));
-  move(in_row("V|d1", 8));
+  hold_over(in_row("C|A|y", 5), in_row("V|d1", 8));
   shot("favorites");
   move(in_row("C|A|z", 3));
   shot("line");
