@@ -71,6 +71,10 @@ void bring_front(QWidget* win) {
   top->raise();
   top->activateWindow();
   if (!top->focusWidget()) top->setFocus(Qt::ActiveWindowFocusReason);
+  // The focus the dialog opens with was put there by the program: without the keyboard's
+  // cue a check box or a list holding it showed no focus until a first Tab.
+  top->setAttribute(Qt::WA_KeyboardFocusChange);
+  if (QWidget* focus = top->focusWidget()) focus->update();
 }
 
 Dialog::Dialog(QWidget* master, const QString& title, const Options& options)

@@ -309,74 +309,158 @@ class ComboChevron : public QObject {
   bool painting_ = false;
 };
 
-// Fusion's indicators, mended: its tick runs into the check box's border at the boxes' size,
-// so the tick is drawn inset with round ends; its radio circle is drawn in a shade of the
-// window colour that vanishes on the dark background, so the circle gets the check border's
-// colour.
+// Check boxes and radio buttons drawn in the brand look: a 20 px box with round corners,
+// filled with the accent and ticked in the accent text colour when ticked; a 20 px ring, 1 px
+// when not selected and 5 px in the accent when selected. Fusion draws a 14 px box in shades
+// of the window colour, where an enabled box looks disabled on the light background and all
+// but vanishes on the dark one. The colours come from the theme table's entries, so they
+// follow the light or dark mode in force.
 class KitIndicatorStyle : public QProxyStyle {
  public:
   explicit KitIndicatorStyle(QStyle* base) : QProxyStyle(base) {}
 
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight: {
+        // Fusion's 14 px, scaled as Fusion scales it, to the 20 px box.
+        const int base = QProxyStyle::pixelMetric(metric, option, widget);
+        return static_cast<int>(std::lround(base * BOX / 14.0));
+      }
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
+    if (element == PE_IndicatorCheckBox) {
+      draw_check(option, painter);
+      return;
+    }
     if (element == PE_IndicatorRadioButton) {
-      QProxyStyle::drawPrimitive(element, option, painter, widget);
-      const QRect r = option->rect;
-      const qreal radius = (r.width() + (r.width() + 1) % 2) / 2.0 - 1;
-      painter->save();
-      painter->setRenderHint(QPainter::Antialiasing, true);
-      painter->setPen(QPen(option->palette.color(QPalette::Dark), 1));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawEllipse(QPointF(r.center() + QPoint(1, 1)), radius, radius);
-      painter->restore();
+      draw_radio(option, painter);
       return;
     }
-    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element != PE_IndicatorCheckBox || !button) {
-      QProxyStyle::drawPrimitive(element, option, painter, widget);
-      return;
-    }
-    if (!(option->state & State_On)) {
-      QProxyStyle::drawPrimitive(element, option, painter, widget);
-      draw_check_border(option, painter);
-      return;
-    }
-    QStyleOptionButton box(*button);
-    box.state = (box.state & ~State_On) | State_Off;
-    QProxyStyle::drawPrimitive(element, &box, painter, widget);
-    draw_check_border(option, painter);
-
-    const QRectF r = QRectF(option->rect).adjusted(0, 0, -1, -1);
-    const qreal side = std::min(r.width(), r.height());
-    const QPointF o(r.center().x() - side / 2, r.center().y() - side / 2);
-    const qreal pen = std::max<qreal>(1.5, side * 0.12);
-    QPainterPath tick;
-    tick.moveTo(o + QPointF(side * 0.24, side * 0.52));
-    tick.lineTo(o + QPointF(side * 0.42, side * 0.70));
-    tick.lineTo(o + QPointF(side * 0.76, side * 0.30));
-    const QPalette::ColorGroup group = (option->state & State_Enabled) ? QPalette::Active : QPalette::Disabled;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(option->palette.color(group, QPalette::Text), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(tick);
-    painter->restore();
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
 
  private:
-  // Fusion outlines the box in a shade of the window colour: pale on the light background,
-  // where an enabled box then looks disabled, and all but gone on the dark one. An enabled
-  // box takes the check border colour instead; a disabled one keeps the pale outline, and the
-  // keyboard focus keeps Fusion's highlight.
-  static void draw_check_border(const QStyleOption* option, QPainter* painter) {
-    if (!(option->state & State_Enabled)) return;
-    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) return;
+  static constexpr int BOX = 20;
+
+  struct Look {
+    QColor fill, hover, border, mark, face, off_fill, off_mark, off_border, focus;
+    int radius = 4, border_width = 1, ring_off = 1, ring_on = 5;
+  };
+
+  static Look look() {
+    const bool dark = state().dark;
+    auto c = [dark](const ThemeValue& v) { return QColor(color_of(v, dark)); };
+    auto b = [dark](const char* role) { return QColor(BRAND(role).pick(dark)); };
+    const ThemeTable& t = theme_table();
+    Look l;
+    if (t.checkbox) {
+      l.fill = c(t.checkbox->fg_color);
+      l.hover = c(t.checkbox->hover_color);
+      l.border = c(t.checkbox->border_color);
+      l.mark = c(t.checkbox->checkmark_color);
+      l.radius = t.checkbox->corner_radius;
+      l.border_width = std::max(1, t.checkbox->border_width);
+    } else {
+      l.fill = b("accent");
+      l.hover = b("accent_hover");
+      l.border = b("check_border");
+      l.mark = b("accent_text");
+    }
+    if (t.radiobutton) {
+      l.ring_off = std::max(1, t.radiobutton->border_width_unchecked);
+      l.ring_on = std::max(l.ring_off, t.radiobutton->border_width_checked);
+    }
+    l.face = b("input");
+    // Disabled: the neutral fill of a disabled accent button, and a pale outline, so that a
+    // disabled box never looks like an enabled one.
+    l.off_fill = QColor(accent_disabled_fill().pick(dark));
+    l.off_mark = QColor(accent_disabled_text().pick(dark));
+    l.off_border = b("control_border");
+    l.focus = b("text");
+    return l;
+  }
+
+  // The square the indicator is drawn in, centred in the option's rectangle.
+  static QRectF square(const QStyleOption* option) {
+    const QRectF r(option->rect);
+    const qreal side = std::min(r.width(), r.height());
+    return QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+  }
+
+  static bool keyboard_focus(const QStyleOption* option) {
+    return (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+  }
+
+  static void draw_check(const QStyleOption* option, QPainter* painter) {
+    const Look l = look();
+    const bool enabled = option->state & State_Enabled;
+    const bool on = option->state & State_On;
+    const bool partly = option->state & State_NoChange;
+    const bool hover = enabled && (option->state & State_MouseOver);
+    const QRectF box = square(option);
+    const qreal side = box.width();
+    const qreal bw = l.border_width;
+    const QRectF edge = box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->translate(0.5, 0.5);
-    painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Dark), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    if (on || partly) {
+      const QColor fill = !enabled ? l.off_fill : hover ? l.hover : l.fill;
+      // On a selected list row, which has the accent too, the box keeps an edge of its own.
+      painter->setPen(QPen((option->state & State_Selected) && enabled ? l.mark : fill, bw));
+      painter->setBrush(fill);
+      painter->drawRoundedRect(edge, l.radius, l.radius);
+      const qreal pen = std::max<qreal>(1.5, side * 0.11);
+      painter->setPen(QPen(enabled ? l.mark : l.off_mark, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter->setBrush(Qt::NoBrush);
+      const QPointF o = box.topLeft();
+      if (on) {
+        QPainterPath tick;
+        tick.moveTo(o + QPointF(side * 0.26, side * 0.52));
+        tick.lineTo(o + QPointF(side * 0.43, side * 0.69));
+        tick.lineTo(o + QPointF(side * 0.75, side * 0.32));
+        painter->drawPath(tick);
+      } else {
+        painter->drawLine(o + QPointF(side * 0.28, side * 0.5), o + QPointF(side * 0.72, side * 0.5));
+      }
+    } else {
+      painter->setPen(QPen(!enabled ? l.off_border : hover ? l.hover : l.border, bw));
+      painter->setBrush(enabled ? l.face : QColor(Qt::transparent));
+      painter->drawRoundedRect(edge, l.radius, l.radius);
+    }
+    if (enabled && keyboard_focus(option)) {
+      painter->setPen(QPen(l.focus, 2));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), l.radius, l.radius);
+    }
+    painter->restore();
+  }
+
+  static void draw_radio(const QStyleOption* option, QPainter* painter) {
+    const Look l = look();
+    const bool enabled = option->state & State_Enabled;
+    const bool on = option->state & State_On;
+    const bool hover = enabled && (option->state & State_MouseOver);
+    const QRectF box = square(option);
+    const qreal ring = on ? l.ring_on : l.ring_off;
+    const QColor ink = !enabled ? (on ? l.off_fill : l.off_border) : hover ? l.hover : on ? l.fill : l.border;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(ink, ring));
+    painter->setBrush(enabled ? l.face : QColor(Qt::transparent));
+    painter->drawEllipse(box.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+    if (enabled && keyboard_focus(option)) {
+      painter->setPen(QPen(l.focus, 2));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawEllipse(box.adjusted(1, 1, -1, -1));
+    }
     painter->restore();
   }
 };

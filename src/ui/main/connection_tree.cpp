@@ -415,9 +415,11 @@ void ConnectionTree::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
   QTreeView::drawRow(painter, option, index);
   if (focus_box) {
     painter->save();
+    // A 1 px pen straddles the edge it is drawn on: at 200 % its outer half fell on the row
+    // above, which is not repainted when the focus leaves this row and kept a stray line.
     painter->setPen(QPen(colors_.accent, 1));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(row.adjusted(0, 0, -1, -1));
+    painter->drawRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5));
     painter->restore();
   }
 }

@@ -3,8 +3,10 @@
 #include "dialog_test.h"
 #include "ui/dialogs/dialog.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QScreen>
+#include <QStyleOptionButton>
 
 namespace kelmarin {
 namespace {
@@ -210,6 +212,25 @@ TEST_F(DialogTest, ControlsHiddenOrDisabledWhenTheDialogOpensKeepTheirPlaceInThe
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), expected);
   }
+  d->destroy_window();
+}
+
+// The focus a dialog opens with was put there by the program, not by a key: a check box
+// (or any stock control) showed it only after a first Tab.
+TEST_F(DialogTest, TheFocusAModalDialogOpensWithShowsItsKeyboardCue) {
+  auto* d = new Dialog(master, "Export");
+  auto* check = new QCheckBox("Include", d->body);
+  d->place(check, 1, 0, {});
+  d->add_button("Export", [] {}, true);
+  check->setFocus(Qt::OtherFocusReason);
+  d->open();
+  advance(150);
+  ASSERT_TRUE(wait_active(d));
+  ASSERT_EQ(QApplication::focusWidget(), check);
+  QStyleOptionButton option;
+  option.initFrom(check);
+  EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+  EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
   d->destroy_window();
 }
 

@@ -182,13 +182,16 @@ TEST(BrandTheme, SingleLineControlsShareOneHeight) {
     EXPECT_EQ(w->height(), CONTROL_HEIGHT) << w->metaObject()->className();
 }
 
-// An enabled check box is outlined in the check border colour, ticked or not, in both
-// appearances; a disabled one stays pale, so the two can be told apart by the box alone.
-TEST(BrandTheme, CheckBoxOutlineShowsWhetherTheBoxIsEnabled) {
+// A check box is a 20 px box: outlined in the check border colour when enabled and not
+// ticked, filled with the accent when ticked, and neutral when disabled, so that an enabled
+// box and a disabled one can be told apart by the box alone, in both appearances.
+TEST(BrandTheme, CheckBoxShowsWhetherItIsTickedAndEnabled) {
   apply_brand_theme();
   for (const char* mode : {"light", "dark"}) {
     set_appearance_mode(mode);
-    const QString border = BRAND("check_border").pick(QString::fromLatin1(mode) == QLatin1String("dark"));
+    const bool dark = QString::fromLatin1(mode) == QLatin1String("dark");
+    const QString border = BRAND("check_border").pick(dark);
+    const QString accent = BRAND("accent").pick(dark);
     for (const bool ticked : {false, true}) {
       for (const bool enabled : {true, false}) {
         QWidget host;
@@ -200,16 +203,21 @@ TEST(BrandTheme, CheckBoxOutlineShowsWhetherTheBoxIsEnabled) {
         QStyleOptionButton opt;
         opt.initFrom(box);
         const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
-        const QImage shot = box->grab().toImage();
-        const QString top = shot.pixelColor(r.center().x(), r.top()).name();
-        const QString left = shot.pixelColor(r.left(), r.center().y()).name();
         const std::string what = std::string(mode) + (ticked ? " ticked" : " unticked") +
                                  (enabled ? " enabled" : " disabled");
-        if (enabled) {
+        EXPECT_EQ(r.width(), 20) << what;
+        const QImage shot = box->grab().toImage();
+        const QString top = shot.pixelColor(r.center().x(), r.top()).name();
+        // Inside the box, clear of the round corner and of the tick.
+        const QString inside = shot.pixelColor(r.left() + 4, r.top() + 4).name();
+        if (enabled && ticked) {
+          EXPECT_EQ(inside, accent) << what;
+        } else if (enabled) {
           EXPECT_EQ(top, border) << what;
-          EXPECT_EQ(left, border) << what;
+          EXPECT_EQ(inside, BRAND("input").pick(dark)) << what;
         } else {
           EXPECT_NE(top, border) << what;
+          EXPECT_NE(inside, accent) << what;
         }
       }
     }

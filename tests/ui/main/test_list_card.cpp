@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
+
 using namespace kelmarin;
 
 namespace {
@@ -215,6 +217,46 @@ TEST_F(CardTest, ContextKeysEscapeAndAccessibleTexts) {
   EXPECT_EQ(tree()->accessibleName(), T("col_conn"));
   EXPECT_EQ(at("V|t1").siblingAtColumn(1).data(Qt::AccessibleTextRole).toString(), T("fav_group"));
   EXPECT_TRUE(at("C|W|t2").siblingAtColumn(1).data(Qt::AccessibleTextRole).toString().isEmpty());
+}
+
+// A row repainted alone when the focus leaves it must take its whole focus box with it: a
+// box that reaches into the row above leaves a line there at 200 %.
+TEST_F(CardTest, TheFocusBoxStaysInsideItsRowAtEveryScale) {
+  open_card(3);
+  const QModelIndex row = at("V|t1");
+  ASSERT_TRUE(tree()->row_box(row));
+  tree()->setCurrentIndex(row);
+  const QRect box = *tree()->row_box(row);
+  for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    auto shot = [&](bool focused) {
+      if (focused) {
+        tree()->setFocus();
+      } else {
+        tree()->clearFocus();
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(tree()->hasFocus(), focused);
+      QImage img(tree()->viewport()->size() * scale, QImage::Format_ARGB32);
+      img.setDevicePixelRatio(scale);
+      img.fill(Qt::transparent);
+      tree()->viewport()->render(&img);
+      return img;
+    };
+    const QImage plain = shot(false);
+    const QImage focused = shot(true);
+    const int top = int(std::floor(box.top() * scale));
+    const int end = int(std::ceil((box.bottom() + 1) * scale));
+    int changed = 0, outside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x)
+        if (plain.pixel(x, y) != focused.pixel(x, y)) {
+          ++changed;
+          if (y < top || y >= end) ++outside;
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 // Notes every wheel event that reaches it.

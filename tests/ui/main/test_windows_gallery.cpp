@@ -23,7 +23,7 @@ namespace {
 void save_shot(QWidget* w, const QString& name) {
   const QString dir = binary_dir() + "/gallery";
   QDir().mkpath(dir);
-  QCoreApplication::processEvents();  // pending layout of a text that just changed
+  QTest::qWait(20);  // pending layout of a text that just changed, and the resize it asks for
   save_shots(w, dir, name);
 }
 
