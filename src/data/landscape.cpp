@@ -3,6 +3,7 @@
 #include "app/url_split.h"
 
 #include "app/constants.h"
+#include "app/text_util.h"
 #include "app/texts.h"
 #include "data/code_pages.h"
 #include "data/win_path.h"
@@ -231,7 +232,7 @@ QString declared_encoding(const QByteArray& bytes) {
 }
 
 QString parse_error_text(const QXmlStreamReader& r) {
-  return QStringLiteral("%1: line %2, column %3").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
+  return failure_at(r.errorString(), QStringLiteral("line %1, column %2").arg(r.lineNumber()).arg(r.columnNumber()));
 }
 
 FileContent read_file_content(const QString& shown_path, const QString& real_path, Interner& intern) {

@@ -162,6 +162,18 @@ TEST_F(LandscapeTest, MainFileErrorsHaveTheirOwnKinds) {
   } catch (const LandscapeParseError& e) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).contains("line")) << e.what();
   }
+  // A file cut off mid-way: the parser's reason ends in a full stop, which must not stand
+  // before the colon of the place ("Premature end of document.: line 3").
+  const QString dir = test::temp_dir();
+  test::write_file(dir + "/cut.xml", "<?xml version=\"1.0\"?>\n<Landscape>\n  <Services>\n    <Service uuid=\"x");
+  try {
+    parse_landscape(dir + "/cut.xml");
+    ADD_FAILURE() << "a cut-off file was read";
+  } catch (const LandscapeParseError& e) {
+    const QString text = QString::fromUtf8(e.what());
+    EXPECT_TRUE(text.contains(": line 4, column")) << e.what();
+    EXPECT_FALSE(text.contains(".:")) << e.what();
+  }
 }
 
 TEST_F(LandscapeTest, OnlyRegularFilesAreRead) {
