@@ -28,16 +28,8 @@ using namespace kelmarin;
 
 namespace {
 
-struct Shown {
-  std::unique_ptr<BrenvikApp> window;
-  ConnectionList* list = nullptr;
-  DetailsPanel* panel = nullptr;
-
+struct Shown : bench::LargeUserWindow {
   Shown() {
-    bench::use_large_user();
-    window = bench::shown_window();
-    list = window->parts().list.get();
-    panel = window->parts().details.get();
     // Every connection gets three logins (in memory only).
     ConfigStore& store = window->store();
     for (const ConnectionEntry& e : list->model().entries) {

@@ -29,16 +29,8 @@ namespace {
 
 constexpr int kRows = 1000;
 
-struct Shown {
-  std::unique_ptr<BrenvikApp> window;
-  ConnectionList* list = nullptr;
-  DetailsPanel* panel = nullptr;
-
+struct Shown : bench::LargeUserWindow {
   Shown() {
-    bench::use_large_user();
-    window = bench::shown_window();
-    list = window->parts().list.get();
-    panel = window->parts().details.get();
     panel->reach().probe = [](const QString&, int) { return false; };
     list->tree()->expandAll();
     QApplication::processEvents();

@@ -68,6 +68,13 @@ std::unique_ptr<BrenvikApp> shown_window() {
   return window;
 }
 
+LargeUserWindow::LargeUserWindow() {
+  use_large_user();
+  window = shown_window();
+  list = window->parts().list.get();
+  panel = window->parts().details.get();
+}
+
 namespace {
 
 const char* const MARKS[] = {"red", "orange", "yellow", "green", "teal", "blue", "purple", "gray"};

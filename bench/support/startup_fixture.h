@@ -11,6 +11,8 @@
 
 namespace kelmarin {
 class BrenvikApp;
+class ConnectionList;
+class DetailsPanel;
 }
 
 namespace kelmarin::bench {
@@ -67,5 +69,13 @@ std::unique_ptr<BrenvikApp> open_window_on(const FixtureDirs& fx);
 void show_through_first_step(BrenvikApp& window);
 // A new window on the data this process points at, shown through its first step.
 std::unique_ptr<BrenvikApp> shown_window();
+
+// The large user's window, shown through its first step, with its list and details panel.
+struct LargeUserWindow {
+  std::unique_ptr<BrenvikApp> window;
+  ConnectionList* list = nullptr;
+  DetailsPanel* panel = nullptr;
+  LargeUserWindow();
+};
 
 }  // namespace kelmarin::bench

@@ -172,7 +172,10 @@ PushButton* Dialog::add_button(const QString& text, std::function<void()> comman
   return b;
 }
 
-void Dialog::set_default_button(PushButton* b) { default_button_ = b; }
+void Dialog::set_default_button(PushButton* b) {
+  default_button_ = b;
+  set_enter_button(this, b);
+}
 
 void Dialog::add_primary_and_cancel(const QString& key, std::function<void()> command) {
   PushButton* go = add_button(T(key), std::move(command), true);

@@ -87,8 +87,14 @@ void OptionMenu::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void OptionMenu::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-      (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  // In a dialog with a default button Enter is its button's, as in any Windows dialog: it
+  // saved the settings nowhere but opened this list.
+  if (enter && enter_button(window())) {
+    event->ignore();
+    return;
+  }
+  if (event->key() == Qt::Key_Space || enter || (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
     open_list();
     return;
   }

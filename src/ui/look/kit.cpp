@@ -149,6 +149,20 @@ void paint_focus_ring(QPainter& p, const QWidget* w, const QRectF& r, int radius
   p.restore();
 }
 
+namespace {
+constexpr char ENTER_BUTTON[] = "kelmarin_enter_button";
+}  // namespace
+
+void set_enter_button(QWidget* window, QWidget* button) {
+  if (window) window->setProperty(ENTER_BUTTON, QVariant::fromValue(QPointer<QWidget>(button)));
+}
+
+QWidget* enter_button(const QWidget* window) {
+  if (!window) return nullptr;
+  QWidget* b = window->property(ENTER_BUTTON).value<QPointer<QWidget>>();
+  return (b && b->isEnabled() && b->isVisible()) ? b : nullptr;
+}
+
 QWidget* widget_at(const QPoint& global) { return QApplication::widgetAt(global); }
 
 bool contains_widget(const QWidget* control, const QWidget* w) {

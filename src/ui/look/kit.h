@@ -129,6 +129,11 @@ ThemeValue role(RoleName name);
 // colour just inside `r`, following its corner radius.
 void paint_focus_ring(QPainter& p, const QWidget* w, const QRectF& r, int radius);
 
+// The button a window presses on Enter, as a dialog names it; none when it names none or
+// the button cannot be pressed now.
+void set_enter_button(QWidget* window, QWidget* button);
+QWidget* enter_button(const QWidget* window);
+
 // The widget under a screen position and the "is it this control or a part of it" test of
 // the effects; both safe with no widget there.
 QWidget* widget_at(const QPoint& global);

@@ -13,9 +13,9 @@
 #include "ui/main/shell_parts.h"
 #include "ui/main/window_services.h"
 
-#include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
-#include <QVBoxLayout>
+#include <QStyle>
 
 #include <cstdlib>
 #include <utility>
@@ -30,49 +30,75 @@ const QString kFavGroup = QStringLiteral("G|FAV");
 
 }  // namespace
 
+namespace {
+// Inside the border, around the text.
+constexpr int kGhostPadX = 8;
+constexpr int kGhostPadY = 4;
+}  // namespace
+
 DragGhost::DragGhost(QWidget* master, const QString& text)
-    : QWidget(master, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
+    : QWidget(master, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput), text_(text) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The picture covers the window whole: nothing beneath it needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   setWindowOpacity(0.92);
-  // A 1-px border in the control border colour around the label.
-  setAutoFillBackground(true);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  label_ = new QLabel(text, this);
-  label_->setAutoFillBackground(true);
+  setFont(tk_font(9));
   apply_colors();
-  label_->setFont(tk_font(9));
-  label_->setContentsMargins(8, 4, 8, 4);
-  label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label_->setTextFormat(Qt::PlainText);
-  layout->addWidget(label_);
   adjustSize();
 }
 
 void DragGhost::apply_colors() {
-  const QColor edge = brand("control_border"), surface = brand("surface"), text = brand("text");
-  if (palette().color(QPalette::Window) != edge) {
-    QPalette border = palette();
-    border.setColor(QPalette::Window, edge);
-    setPalette(border);
-  }
-  QPalette inner = label_->palette();
-  if (inner.color(QPalette::Window) != surface || inner.color(QPalette::WindowText) != text) {
-    inner.setColor(QPalette::Window, surface);
-    inner.setColor(QPalette::WindowText, text);
-    label_->setPalette(inner);
-  }
+  const QColor edge = brand("control_border"), surface = brand("surface"), ink = brand("text");
+  if (edge == edge_ && surface == surface_ && ink == ink_) return;
+  edge_ = edge;
+  surface_ = surface;
+  ink_ = ink;
+  face_ = QPixmap();
+  update();
 }
 
 void DragGhost::set_text(const QString& text) {
-  if (label_->text() == text) return;
-  label_->setText(text);
+  if (text_ == text) return;
+  text_ = text;
+  face_ = QPixmap();
   adjustSize();
+  update();
 }
 
-QString DragGhost::text() const { return label_->text(); }
+int DragGhost::text_flags() const {
+  const Qt::LayoutDirection dir = text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  return int(QStyle::visualAlignment(dir, Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextExpandTabs |
+         (dir == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+}
+
+QSize DragGhost::sizeHint() const {
+  // Measured as a label measures its text: without the vertical centring, which could round.
+  const int pad_w = 2 * (kGhostPadX + 1), pad_h = 2 * (kGhostPadY + 1);
+  const QRect text = fontMetrics().boundingRect(0, 0, 2000 - pad_w + 2, 2000, text_flags() & ~Qt::AlignVCenter, text_);
+  return {text.width() + pad_w, text.height() + pad_h};
+}
+
+void DragGhost::draw_face(QPainter& p) const {
+  p.fillRect(rect(), edge_);
+  const QRect inner = rect().adjusted(1, 1, -1, -1);
+  p.fillRect(inner, surface_);
+  p.setFont(font());
+  p.setPen(ink_);
+  p.drawText(inner.adjusted(kGhostPadX, kGhostPadY, -kGhostPadX, -kGhostPadY), text_flags(), text_);
+}
+
+void DragGhost::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  if (face_.isNull() || face_.devicePixelRatio() != ratio || face_.deviceIndependentSize() != QSizeF(size())) {
+    face_ = QPixmap(size() * ratio);
+    face_.setDevicePixelRatio(ratio);
+    QPainter p(&face_);
+    draw_face(p);
+  }
+  QPainter(this).drawPixmap(0, 0, face_);
+}
 
 ListDrag::~ListDrag() { delete ghost_; }
 

@@ -8,30 +8,43 @@
 #include "ui/main/drop_target.h"
 #include "ui/main/shell_part.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
-
-class QLabel;
 
 namespace kelmarin {
 
 class ConnectionTree;
 struct ListEvent;
 
-// The floating label beside the pointer: never takes the mouse or the focus.
+// The floating label beside the pointer: never takes the mouse or the focus. It paints a
+// kept picture of itself (its text in a 1-px border), made again only when its text,
+// colours or pixel ratio change: every drag shows it anew, and laying out and drawing the
+// text at each showing would evict what the drag's next movements need.
 class DragGhost : public QWidget {
  public:
   explicit DragGhost(QWidget* master, const QString& text);
   void set_text(const QString& text);
-  QString text() const;
+  QString text() const { return text_; }
   // Takes the colours of the appearance now in force: a kept ghost outlives a switch of the
   // system's light or dark mode, which rebuilds no window.
   void apply_colors();
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  QLabel* label_;
+  // The text's alignment, as a plain-text label shows it: a right-to-left text starts at
+  // the right.
+  int text_flags() const;
+  void draw_face(QPainter& p) const;
+
+  QString text_;
+  QColor edge_, surface_, ink_;
+  QPixmap face_;  // null while it must be painted again
 };
 
 class ListDrag : public ShellPart {

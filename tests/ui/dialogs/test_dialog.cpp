@@ -2,9 +2,11 @@
 // their widths, closing by Escape and the close box, Enter and Tab, modal and floating.
 #include "dialog_test.h"
 #include "ui/dialogs/dialog.h"
+#include "ui/look/dropdown.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QMenu>
 #include <QScreen>
 #include <QStyleOptionButton>
 
@@ -232,6 +234,32 @@ TEST_F(DialogTest, TheFocusAModalDialogOpensWithShowsItsKeyboardCue) {
   EXPECT_TRUE(option.state & QStyle::State_HasFocus);
   EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
   d->destroy_window();
+}
+
+// Enter saved nothing while a drop-down held the focus: it opened the drop-down's list.
+TEST_F(DialogTest, EnterOnADropDownPressesTheDefaultButtonAndOpensTheListOnlyWithoutOne) {
+  for (const bool with_default : {true, false}) {
+    SCOPED_TRACE(with_default);
+    int ok = 0;
+    auto* d = new Dialog(master, "Settings");
+    auto* theme = new Dropdown(d->body, {"Dark", "Light"});
+    d->place(theme, 1, 0, {});
+    PushButton* save = d->add_button("Save", [&] { ++ok; }, true);
+    if (with_default) d->set_default_button(save);
+    d->open();
+    advance(150);
+    ASSERT_TRUE(wait_active(d));
+    theme->menu->setFocus();
+    QTest::keyClick(theme->menu, Qt::Key_Return);
+    EXPECT_EQ(ok, with_default ? 1 : 0);
+    EXPECT_EQ(theme->menu->list() != nullptr, !with_default);
+    if (QMenu* list = theme->menu->list()) list->close();
+    QTest::keyClick(theme->menu, Qt::Key_Space);  // Space always opens it
+    EXPECT_NE(theme->menu->list(), nullptr);
+    if (QMenu* list = theme->menu->list()) list->close();
+    d->destroy_window();
+    flush_deletes();
+  }
 }
 
 TEST_F(DialogTest, DialogClosedWithinSixtyMillisecondsLeavesNothingBehind) {

@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "list_menu_fixture.h"
 #include "ui/look/theme.h"
+#include "ui/look/typography.h"
 #include "ui/main/list_drag.h"
 
 #include <QFrame>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 
 using namespace kelmarin;
 
@@ -218,13 +220,55 @@ TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
   EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(from + QPoint(0, 6)) + QPoint(16, 12));
   EXPECT_FALSE(dnd().ghost()->isActiveWindow());
-  const auto* label = dnd().ghost()->findChild<QLabel*>();
-  ASSERT_TRUE(label);
-  EXPECT_EQ(label->palette().color(QPalette::Window), QColor(mode_color(BRAND("surface"))));
-  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(mode_color(BRAND("text"))));
-  EXPECT_EQ(dnd().ghost()->palette().color(QPalette::Window), QColor(mode_color(BRAND("control_border"))));
+  // Its kept picture was painted in the other mode's colours.
+  const QImage face = dnd().ghost()->grab().toImage();
+  EXPECT_EQ(face.pixelColor(0, 0), QColor(mode_color(BRAND("control_border"))));
+  EXPECT_EQ(face.pixelColor(face.width() / 2, 2), QColor(mode_color(BRAND("surface"))));
   release(from + QPoint(0, 6));
   EXPECT_FALSE(ghost_shown());
+  set_appearance_mode(mode_before);
+}
+
+// The ghost paints a kept picture of itself, which must look exactly as the label in a 1-px
+// border it stands for: the same size, padding, font, colours and alignment, in both looks,
+// for one line, for two (a hint), and for a right-to-left text; and it follows a change of
+// its text.
+TEST_F(DragTest, TheGhostLooksAsItsLabelInABorder) {
+  open_list();
+  const QString mode_before = is_dark() ? QStringLiteral("dark") : QStringLiteral("light");
+  const QStringList texts{QStringLiteral("PRD Production 100"), QStringLiteral("QAS\tTest\n") + T("dnd_fav_add"),
+                          QString::fromUtf8("\xd7\xa9\xd7\xa8\xd7\xaa \xd7\x91\xd7\x93\xd7\x99\xd7\xa7\xd7\x94")};
+  for (const QString& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    set_appearance_mode(mode);
+    DragGhost ghost(window.get(), QStringLiteral("first"));
+    for (const QString& text : texts) {
+      ghost.apply_colors();
+      ghost.set_text(text);
+      QWidget frame(window.get(), Qt::ToolTip | Qt::FramelessWindowHint);
+      QPalette border = frame.palette();
+      border.setColor(QPalette::Window, QColor(mode_color(BRAND("control_border"))));
+      frame.setPalette(border);
+      frame.setAutoFillBackground(true);
+      auto* layout = new QVBoxLayout(&frame);
+      layout->setContentsMargins(1, 1, 1, 1);
+      auto* label = new QLabel(text, &frame);
+      label->setAutoFillBackground(true);
+      QPalette inner = label->palette();
+      inner.setColor(QPalette::Window, QColor(mode_color(BRAND("surface"))));
+      inner.setColor(QPalette::WindowText, QColor(mode_color(BRAND("text"))));
+      label->setPalette(inner);
+      label->setFont(tk_font(9));
+      label->setContentsMargins(8, 4, 8, 4);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      label->setTextFormat(Qt::PlainText);
+      layout->addWidget(label);
+      frame.adjustSize();
+      ASSERT_EQ(ghost.size(), frame.size()) << mode.toStdString() << ": " << text.toStdString();
+      EXPECT_EQ(ghost.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                frame.grab().toImage().convertToFormat(QImage::Format_RGB32))
+          << mode.toStdString() << ": " << text.toStdString();
+    }
+  }
   set_appearance_mode(mode_before);
 }
 
