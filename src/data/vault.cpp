@@ -1,6 +1,7 @@
 #include "data/vault.h"
 
 #include "app/constants.h"
+#include "app/texts.h"
 #include "platform/credentials.h"
 
 namespace kelmarin {
@@ -59,7 +60,13 @@ QString cred_get(const QString& account) { return cred_read(account).secret; }
 
 void cred_set(const QString& account, const QString& secret) {
   if (!HAS_KEYRING()) throw platform::CredentialError("The Windows credential store is not available.");
-  platform::keyring_write(KEYRING_SERVICE, account, secret);
+  try {
+    platform::keyring_write(KEYRING_SERVICE, account, secret);
+  } catch (const platform::SecretTooLong& e) {
+    // Typed by the user: the reason goes to them in their language.
+    throw platform::CredentialError(
+        T(QStringLiteral("err_secret_too_long"), {{QStringLiteral("n"), QString::number(e.max_chars())}}).toStdString());
+  }
 }
 
 void cred_del(const QString& account) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace kelmarin::platform {
 
@@ -12,6 +13,19 @@ namespace kelmarin::platform {
 class CredentialError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A secret longer than the store can keep; the caller words it for the user.
+class SecretTooLong : public CredentialError {
+ public:
+  explicit SecretTooLong(int max_chars)
+      : CredentialError("The secret is longer than the Windows credential store can hold (" +
+                        std::to_string(max_chars) + " characters)."),
+        max_chars_(max_chars) {}
+  int max_chars() const { return max_chars_; }
+
+ private:
+  int max_chars_;
 };
 
 // One generic credential. Windows compares target names without regard to case.

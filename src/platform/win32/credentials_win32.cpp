@@ -58,9 +58,7 @@ class WindowsCredentialStore final : public CredentialStore {
 
   void write(const GenericCredential& c) override {
     const qsizetype bytes = c.secret.size() * 2;
-    if (bytes > MAX_BLOB_BYTES)
-      throw CredentialError("The secret is longer than the Windows credential store can hold (" +
-                            std::to_string(MAX_BLOB_BYTES / 2) + " characters).");
+    if (bytes > MAX_BLOB_BYTES) throw SecretTooLong(static_cast<int>(MAX_BLOB_BYTES / 2));
     std::wstring target = wide(c.target);
     std::wstring user = wide(c.user);
     std::vector<BYTE> blob(static_cast<size_t>(bytes));

@@ -70,14 +70,19 @@ void OptionMenu::open_list() {
   m->setAttribute(Qt::WA_DeleteOnClose);
   m->setFont(FONT(QStringLiteral("body")));  // the list speaks the box's font
   m->setMinimumWidth(width());
+  QAction* shown = nullptr;
   for (const QString& v : values_) {
     QAction* a = m->addAction(v);
     a->setCheckable(true);
     a->setChecked(v == current_);
+    if (v == current_) shown = a;
     connect(a, &QAction::triggered, this, [this, v] { pick(v); });
   }
   list_ = m;
   m->popup(mapToGlobal(QPoint(0, height() + 2)));
+  // The keys start from the choice on show, as in a Windows list: Enter keeps it and the
+  // arrows move on from it.
+  if (shown) m->setActiveAction(shown);
 }
 
 void OptionMenu::mousePressEvent(QMouseEvent* event) { event->accept(); }

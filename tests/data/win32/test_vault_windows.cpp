@@ -1,4 +1,5 @@
 // The vault against the real Windows Credential Manager.
+#include "app/texts.h"
 #include "data/vault.h"
 #include "platform/credentials.h"
 
@@ -43,7 +44,17 @@ TEST(WindowsVault, RoundTripsTextInFull) {
   }
   cred_set(acc, "overwritten");
   EXPECT_EQ(cred_get(acc), "overwritten");
-  EXPECT_THROW(cred_set(acc, longest + "x"), platform::CredentialError);
+  // One more is refused, with the reason in the user's language (it is shown in a box).
+  const QString lang = LANG();
+  set_ui_language("de");
+  try {
+    cred_set(acc, longest + "x");
+    ADD_FAILURE() << "a secret beyond the limit was stored";
+  } catch (const platform::CredentialError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), T("err_secret_too_long", {{"n", "1280"}}));
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Das Kennwort")) << e.what();
+  }
+  set_ui_language(lang);
   EXPECT_EQ(cred_get(acc), "overwritten");
   cred_del(acc);
   EXPECT_EQ(cred_get(acc), "");

@@ -67,6 +67,22 @@ TEST_F(DropdownTest, ConfigureSplitsOptionsBetweenBoxAndFrame) {
   EXPECT_EQ(d.menu->list(), nullptr);
 }
 
+TEST_F(DropdownTest, TheListOpensOnTheChoiceShownSoEnterKeepsItAndTheArrowsMoveOn) {
+  Dropdown d(window.get(), {QStringLiteral("System"), QStringLiteral("Dark"), QStringLiteral("Light")}, record);
+  d.show();
+  d.set(QStringLiteral("Dark"));
+  d.menu->setFocus();
+  QTest::keyClick(d.menu, Qt::Key_Space);
+  ASSERT_TRUE(d.menu->list());
+  QTest::qWaitForWindowExposed(d.menu->list());
+  ASSERT_TRUE(d.menu->list()->activeAction());
+  EXPECT_EQ(d.menu->list()->activeAction()->text(), QStringLiteral("Dark"));
+  QTest::keyClick(d.menu->list(), Qt::Key_Down);
+  QTest::keyClick(d.menu->list(), Qt::Key_Return);
+  EXPECT_EQ(picked, QStringList{QStringLiteral("Light")});
+  EXPECT_EQ(d.get(), QStringLiteral("Light"));
+}
+
 TEST_F(DropdownTest, WheelNeverChangesTheChoiceAndScrollsTheAreaAround) {
   ScrollArea area(window.get());
   area.setGeometry(0, 0, 300, 200);
