@@ -28,12 +28,10 @@ QColor brand(std::string_view r) { return QColor(mode_color(BRAND(r))); }
 
 const QString kFavGroup = QStringLiteral("G|FAV");
 
-}  // namespace
-
-namespace {
-// Inside the border, around the text.
+// Inside the ghost's 1-px border, around its text.
 constexpr int kGhostPadX = 8;
 constexpr int kGhostPadY = 4;
+
 }  // namespace
 
 DragGhost::DragGhost(QWidget* master, const QString& text)
@@ -74,10 +72,11 @@ int DragGhost::text_flags() const {
 }
 
 QSize DragGhost::sizeHint() const {
-  // Measured as a label measures its text: without the vertical centring, which could round.
-  const int pad_w = 2 * (kGhostPadX + 1), pad_h = 2 * (kGhostPadY + 1);
-  const QRect text = fontMetrics().boundingRect(0, 0, 2000 - pad_w + 2, 2000, text_flags() & ~Qt::AlignVCenter, text_);
-  return {text.width() + pad_w, text.height() + pad_h};
+  // Measured as a label measures its text: in 2,000 px less the padding, and without the
+  // vertical centring, which could round.
+  const QRect text =
+      fontMetrics().boundingRect(0, 0, 2000 - 2 * kGhostPadX, 2000, text_flags() & ~Qt::AlignVCenter, text_);
+  return {text.width() + 2 * (kGhostPadX + 1), text.height() + 2 * (kGhostPadY + 1)};
 }
 
 void DragGhost::draw_face(QPainter& p) const {
