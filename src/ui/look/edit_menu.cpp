@@ -2,6 +2,7 @@
 
 #include "app/texts.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -29,15 +30,16 @@ QMenu* standard_menu(QObject* watched, const QPoint& pos) {
     if (line->contextMenuPolicy() != Qt::DefaultContextMenu) return nullptr;
     return line->createStandardContextMenu();
   }
-  // Text boxes get the event on their viewport.
-  QObject* owner = watched->parent();
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(owner); plain && plain->viewport() == watched) {
+  // Text boxes get the mouse's event on their viewport and the keyboard's on themselves.
+  auto* widget = static_cast<QWidget*>(watched);
+  QObject* box = qobject_cast<QAbstractScrollArea*>(watched) ? watched : watched->parent();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(box); plain && (plain == watched || plain->viewport() == watched)) {
     if (plain->contextMenuPolicy() != Qt::DefaultContextMenu) return nullptr;
-    return plain->createStandardContextMenu(pos);
+    return plain->createStandardContextMenu(plain->viewport()->mapFrom(widget->window(), widget->mapTo(widget->window(), pos)));
   }
-  if (auto* rich = qobject_cast<QTextEdit*>(owner); rich && rich->viewport() == watched) {
+  if (auto* rich = qobject_cast<QTextEdit*>(box); rich && (rich == watched || rich->viewport() == watched)) {
     if (rich->contextMenuPolicy() != Qt::DefaultContextMenu) return nullptr;
-    return rich->createStandardContextMenu(pos);
+    return rich->createStandardContextMenu(rich->viewport()->mapFrom(widget->window(), widget->mapTo(widget->window(), pos)));
   }
   return nullptr;
 }

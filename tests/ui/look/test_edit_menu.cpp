@@ -52,9 +52,11 @@ TEST_F(EditMenuTest, TextFieldsAndTextBoxesSpeakTheLanguageAndKeepTheirShortcuts
     EXPECT_TRUE(field[0].startsWith(T("edit_undo") + "\t"));
     EXPECT_TRUE(field[4].startsWith(T("edit_paste") + "\t"));
     EXPECT_EQ(field[6].section('\t', 0, 0), T("edit_select_all"));
-    const QStringList read_only = menu_of(box->viewport());
-    ASSERT_FALSE(read_only.isEmpty());
-    EXPECT_TRUE(read_only.first().startsWith(T("edit_copy")));
+    for (QWidget* target : {static_cast<QWidget*>(box), box->viewport()}) {  // keys, mouse
+      const QStringList read_only = menu_of(target);
+      ASSERT_FALSE(read_only.isEmpty());
+      EXPECT_TRUE(read_only.first().startsWith(T("edit_copy")));
+    }
   }
   set_ui_language("de");
   const QStringList field = menu_of(line);
