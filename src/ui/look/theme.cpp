@@ -562,9 +562,9 @@ QString brand_style_sheet(const ThemeTable& t, bool dark) {
            " { border-color: %1; }\n")
            .arg(brand("accent"));
   // Stock push buttons: the standard look, the default button in the accent look, and the
-  // keyboard focus as an outline in the text colour.
+  // keyboard focus as the border in the text colour, with no dotted frame inside it besides.
   s += QStringLiteral(
-           "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+           "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; outline: none;"
            " padding: 0 14px; min-height: %13px; max-height: %13px; }\n"
            "QPushButton:hover { background: %5; }\n"
            "QPushButton:pressed { background: %6; }\n"

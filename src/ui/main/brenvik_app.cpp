@@ -13,6 +13,7 @@
 #include "ui/look/buttons.h"
 #include "ui/look/chrome.h"
 #include "ui/look/command_button.h"
+#include "ui/look/edit_menu.h"
 #include "ui/look/kit.h"
 #include "ui/look/labels.h"
 #include "ui/look/theme.h"
@@ -106,6 +107,7 @@ BrenvikApp::BrenvikApp(Opening opening, const QString& open_path, QWidget* paren
 
   finalize_fonts();
   install_focus_accent(this);
+  install_edit_menus();
   // F10 and Shift+F10 open the program's own menus; the system's window menu must not
   // take the keys after them.
   platform::keep_f10_from_window_menu();
