@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace kelmarin {
@@ -19,6 +20,16 @@ namespace kelmarin {
 namespace {
 
 const QString kDot = QStringLiteral("  \u00B7  ");
+
+// Each row holds its 20 px check box with 4 px above and below: 2 px inside the row here,
+// 2 px of the view's spacing around it.
+class ImportRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
+  }
+};
 
 }  // namespace
 
@@ -112,6 +123,7 @@ ImportDialog::ImportDialog(QWidget* master, ExportDocument doc, const QString& f
   list->setObjectName(QStringLiteral("import_list"));
   list->setModel(model);
   list->setUniformItemSizes(true);  // thousands of rows lay out without measuring each
+  list->setItemDelegate(new ImportRowDelegate(list));
   list->setFont(FONT(QStringLiteral("body")));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setAccessibleName(T(QStringLiteral("import_title")));

@@ -313,6 +313,8 @@ TEST_F(DialogTest, ImportDialogTicksAndHandsOverTheChoices) {
   EXPECT_EQ(d->focusWidget(), d->list);
   const QModelIndex second = d->model->index(1);
   EXPECT_TRUE(second.data(Qt::AccessibleTextRole).toString().endsWith("already exists"));
+  // Each row holds its 20 px check box with room above and below it.
+  EXPECT_GE(d->list->visualRect(second).height(), 20 + 4);
   EXPECT_EQ(d->parent_box->count(), 3);
   EXPECT_EQ(d->parent_box->currentText(), "");
 
