@@ -98,7 +98,8 @@ void BM_ApplyImport(benchmark::State& state) {
   state.counters["ratio"] = total / floor;
   state.counters["goal_ratio"] = 1.5;
 }
-BENCHMARK(BM_ApplyImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Eight rounds: with three, one slow round on a busy machine moved the ratio by a tenth.
+BENCHMARK(BM_ApplyImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_OpenImportDialog(benchmark::State& state) {
   BrenvikApp& w = window();

@@ -2,6 +2,7 @@
 
 #include "ui/look/kit.h"
 #include "ui/main/connection_tree_model.h"
+#include "ui/main/floating_window.h"
 #include "ui/main/list_delegate.h"
 
 #include <QFrame>
@@ -68,16 +69,6 @@ class ColorBar : public QFrame {
 
 QFrame* overlay(QWidget* viewport) { return new ColorBar(viewport); }
 
-// The drop line: a window of its own that never takes the mouse, the focus or a shadow.
-QFrame* floating_bar(QWidget* owner) {
-  auto* bar = new ColorBar(owner);
-  bar->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                      Qt::NoDropShadowWindowHint);
-  bar->setAttribute(Qt::WA_ShowWithoutActivating);
-  bar->setFocusPolicy(Qt::NoFocus);
-  return bar;
-}
-
 void paint_frame(QFrame* f, const QColor& c) {
   static_cast<ColorBar*>(f)->color = c;
   f->update();
@@ -105,7 +96,7 @@ ConnectionTree::ConnectionTree(QWidget* parent) : QTreeView(parent), delegate_(n
 
   sel_bar_ = overlay(viewport());
   sel_bar_->setFixedWidth(kStripWidth);
-  dnd_line_ = floating_bar(this);
+  dnd_line_ = std::make_unique<FloatingWindow>(Qt::NoDropShadowWindowHint);
 
   bindings_.place_sel_bar = [this](const ListEvent&) {
     place_sel_bar();
@@ -194,7 +185,7 @@ void ConnectionTree::set_look(const ListColors& colors, const ListMetrics& metri
   setPalette(p);
   viewport()->setPalette(p);
   paint_frame(sel_bar_, colors.accent);
-  paint_frame(dnd_line_, colors.accent);
+  dnd_line_->set_color(colors.accent);
   // The row height is cached for uniform rows: lay out anew.
   doItemsLayout();
   viewport()->update();
@@ -216,6 +207,7 @@ void ConnectionTree::place_dnd_line(const std::optional<QRect>& box) {
     if (watched_window_) watched_window_->removeEventFilter(this);
     watched_window_ = window();
     watched_window_->installEventFilter(this);
+    dnd_line_->set_master(this);
   }
   const QRect shown = box ? box->intersected(viewport()->rect()) : QRect();
   if (shown.isEmpty()) {

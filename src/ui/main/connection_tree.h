@@ -7,6 +7,7 @@
 // with every movement of a drag, and a window moving over the rows makes none of them paint.
 // It follows the window when that moves, and the drag ends when the window goes inactive,
 // minimised or hidden: a line or ghost left floating would stand over other windows.
+#include "ui/main/floating_window.h"
 #include "ui/main/list_style.h"
 
 #include <QModelIndex>
@@ -16,6 +17,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 
@@ -87,7 +89,7 @@ class ConnectionTree : public QTreeView {
   ListDelegate* delegate() const { return delegate_; }
 
   QFrame* sel_bar() const { return sel_bar_; }
-  QWidget* dnd_line() const { return dnd_line_; }
+  FloatingWindow* dnd_line() const { return dnd_line_.get(); }
   // Shows the drop line at `box` of the viewport, cut to the viewport; none hides it.
   void place_dnd_line(const std::optional<QRect>& box);
   // Where the drop line stands in the viewport, none while it is hidden.
@@ -126,7 +128,7 @@ class ConnectionTree : public QTreeView {
   ListBindings bindings_;
   ListDelegate* delegate_;
   QFrame* sel_bar_;
-  QFrame* dnd_line_;
+  std::unique_ptr<FloatingWindow> dnd_line_;
   QRect dnd_box_;
   // The window the floating line follows, watched from the line's first showing.
   QPointer<QWidget> watched_window_;

@@ -13,6 +13,7 @@
 #include "ui/main/shell_parts.h"
 #include "ui/main/window_services.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -34,17 +35,11 @@ constexpr int kGhostPadY = 4;
 
 }  // namespace
 
-DragGhost::DragGhost(QWidget* master, const QString& text)
-    : QWidget(master, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput), text_(text) {
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  // The picture covers the window whole: nothing beneath it needs painting first.
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::NoFocus);
-  setWindowOpacity(0.92);
-  setFont(tk_font(9));
+DragGhost::DragGhost(QWidget* master, const QString& text) : text_(text), font_(tk_font(9)) {
+  set_master(master);
+  setOpacity(0.92);
   apply_colors();
-  adjustSize();
+  resize(sizeHint());
 }
 
 void DragGhost::apply_colors() {
@@ -61,7 +56,7 @@ void DragGhost::set_text(const QString& text) {
   if (text_ == text) return;
   text_ = text;
   face_ = QPixmap();
-  adjustSize();
+  resize(sizeHint());
   update();
 }
 
@@ -74,29 +69,30 @@ int DragGhost::text_flags() const {
 QSize DragGhost::sizeHint() const {
   // Measured as a label measures its text: in 2,000 px less the padding, and without the
   // vertical centring, which could round.
-  const QRect text =
-      fontMetrics().boundingRect(0, 0, 2000 - 2 * kGhostPadX, 2000, text_flags() & ~Qt::AlignVCenter, text_);
+  const QRect text = QFontMetrics(font_).boundingRect(0, 0, 2000 - 2 * kGhostPadX, 2000,
+                                                      text_flags() & ~Qt::AlignVCenter, text_);
   return {text.width() + 2 * (kGhostPadX + 1), text.height() + 2 * (kGhostPadY + 1)};
 }
 
 void DragGhost::draw_face(QPainter& p) const {
-  p.fillRect(rect(), edge_);
-  const QRect inner = rect().adjusted(1, 1, -1, -1);
+  const QRect all(QPoint(), size());
+  p.fillRect(all, edge_);
+  const QRect inner = all.adjusted(1, 1, -1, -1);
   p.fillRect(inner, surface_);
-  p.setFont(font());
+  p.setFont(font_);
   p.setPen(ink_);
   p.drawText(inner.adjusted(kGhostPadX, kGhostPadY, -kGhostPadX, -kGhostPadY), text_flags(), text_);
 }
 
-void DragGhost::paintEvent(QPaintEvent*) {
-  const qreal ratio = devicePixelRatioF();
+void DragGhost::paint(QPainter& p) {
+  const qreal ratio = devicePixelRatio();
   if (face_.isNull() || face_.devicePixelRatio() != ratio || face_.deviceIndependentSize() != QSizeF(size())) {
     face_ = QPixmap(size() * ratio);
     face_.setDevicePixelRatio(ratio);
-    QPainter p(&face_);
-    draw_face(p);
+    QPainter fp(&face_);
+    draw_face(fp);
   }
-  QPainter(this).drawPixmap(0, 0, face_);
+  p.drawPixmap(0, 0, face_);
 }
 
 ListDrag::~ListDrag() { delete ghost_; }
@@ -131,6 +127,7 @@ bool ListDrag::motion(const ListEvent& e) {
     if (!ghost_) {
       ghost_ = new DragGhost(services_.main_window(), ghost_text_);
     } else {
+      ghost_->set_master(services_.main_window());
       ghost_->apply_colors();
       ghost_->set_text(ghost_text_);
     }
@@ -172,7 +169,7 @@ void ListDrag::show(const std::optional<DropTarget>& target, const ListEvent& e)
     const QString hint = ghost_hint_key(target);
     ghost_->set_text(hint.isEmpty() ? ghost_text_ : ghost_text_ + QLatin1Char('\n') + T(hint));
     const QPoint at = e.global + QPoint(16, 12);
-    if (ghost_->pos() != at) ghost_->move(at);
+    if (ghost_->position() != at) ghost_->setPosition(at);
     if (!ghost_->isVisible()) ghost_->show();
     else if (line_appeared) ghost_->raise();
   }

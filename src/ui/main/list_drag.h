@@ -6,11 +6,12 @@
 // highlighted, a line between rows), and the release applies the last target. The state
 // holds row ids and the source record only: the list may be rebuilt during a drag.
 #include "ui/main/drop_target.h"
+#include "ui/main/floating_window.h"
 #include "ui/main/shell_part.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -23,7 +24,7 @@ struct ListEvent;
 // kept picture of itself (its text in a 1-px border), made again only when its text,
 // colours or pixel ratio change: every drag shows it anew, and laying out and drawing the
 // text at each showing would evict what the drag's next movements need.
-class DragGhost : public QWidget {
+class DragGhost : public FloatingWindow {
  public:
   explicit DragGhost(QWidget* master, const QString& text);
   void set_text(const QString& text);
@@ -31,10 +32,10 @@ class DragGhost : public QWidget {
   // Takes the colours of the appearance now in force: a kept ghost outlives a switch of the
   // system's light or dark mode, which rebuilds no window.
   void apply_colors();
-  QSize sizeHint() const override;
+  QSize sizeHint() const;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paint(QPainter& p) override;
 
  private:
   // The text's alignment, as a plain-text label shows it: a right-to-left text starts at
@@ -43,6 +44,7 @@ class DragGhost : public QWidget {
   void draw_face(QPainter& p) const;
 
   QString text_;
+  QFont font_;
   QColor edge_, surface_, ink_;
   QPixmap face_;  // null while it must be painted again
 };

@@ -70,7 +70,7 @@ TEST_F(DragTest, FivePixelsAreAClickSixStartTheDrag) {
   EXPECT_TRUE(dnd().state()->active);
   ASSERT_TRUE(ghost_shown());
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
-  EXPECT_TRUE(dnd().ghost()->windowFlags() & Qt::WindowTransparentForInput);
+  EXPECT_TRUE(dnd().ghost()->flags() & Qt::WindowTransparentForInput);
   release(from + QPoint(6, 0));
   EXPECT_FALSE(ghost_shown());
   EXPECT_FALSE(on_disk()["settings"].contains("conn_sort")) << "over itself: no target";
@@ -146,7 +146,7 @@ TEST_F(DragTest, FavouritesComeAndGoByDragging) {
   ASSERT_TRUE(ghost_shown());
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|x")->text() + "\n" + T("dnd_fav_add"));
   EXPECT_EQ(fav_tags(), QStringList({"group", "drop"}));
-  EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(in_row("V|d1", 5)) + QPoint(16, 12));
+  EXPECT_EQ(dnd().ghost()->position(), vp()->mapToGlobal(in_row("V|d1", 5)) + QPoint(16, 12));
   release(in_row("V|d1", 5));
   EXPECT_EQ(log.filter("favorite"), QStringList({"favorite x"}));
   ASSERT_TRUE(real->rows().find("V|x"));
@@ -218,8 +218,8 @@ TEST_F(DragTest, TheGhostIsKeptHiddenBetweenDragsAndShowsOnlyTheNewDrag) {
   ASSERT_TRUE(ghost_shown());
   EXPECT_EQ(dnd().ghost(), first.data());
   EXPECT_EQ(dnd().ghost()->text(), real->rows().find("C|A|z")->text());
-  EXPECT_EQ(dnd().ghost()->pos(), vp()->mapToGlobal(from + QPoint(0, 6)) + QPoint(16, 12));
-  EXPECT_FALSE(dnd().ghost()->isActiveWindow());
+  EXPECT_EQ(dnd().ghost()->position(), vp()->mapToGlobal(from + QPoint(0, 6)) + QPoint(16, 12));
+  EXPECT_NE(QGuiApplication::focusWindow(), dnd().ghost()) << "the ghost never takes the focus";
   // Its kept picture was painted in the other mode's colours.
   const QImage face = dnd().ghost()->grab().toImage();
   EXPECT_EQ(face.pixelColor(0, 0), QColor(mode_color(BRAND("control_border"))));
@@ -365,9 +365,10 @@ TEST_F(DragTest, Screenshots) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     QPixmap pm = window->grab();
     QPainter p(&pm);
-    if (QWidget* line = tree()->dnd_line(); line->isVisible())
-      p.drawPixmap(window->mapFromGlobal(line->pos()), line->grab());
-    if (DragGhost* g = dnd().ghost(); g && g->isVisible()) p.drawPixmap(window->mapFromGlobal(g->pos()), g->grab());
+    if (FloatingWindow* line = tree()->dnd_line(); line->isVisible())
+      p.drawPixmap(window->mapFromGlobal(line->position()), line->grab());
+    if (DragGhost* g = dnd().ghost(); g && g->isVisible())
+      p.drawPixmap(window->mapFromGlobal(g->position()), g->grab());
     p.end();
     pm.save(out + "/dnd-" + tag + "-" + name + ".png");
   };
