@@ -14,6 +14,7 @@
 #include "ui/look/typography.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -164,6 +166,30 @@ std::unique_ptr<QWidget> build_page() {
   form->addLayout(row, 2, 1, 1, 3);
   form->addWidget(section_label(forms, QStringLiteral("Section label")), 3, 0, 1, 2);
   form->addWidget(caption(forms, QStringLiteral("Caption: last connected 2 days ago")), 3, 2, 1, 2);
+  // Check boxes and radio buttons: off and on, enabled and disabled, and one hovered.
+  form->addWidget(field_label(forms, QStringLiteral("Choices")), 4, 0);
+  auto* choices = new QHBoxLayout;
+  choices->setSpacing(14);
+  for (int i = 0; i < 5; ++i) {
+    auto* c = new QCheckBox(QStringLiteral("Box"), forms);
+    c->setChecked(i % 2 == 1);
+    c->setEnabled(i < 2 || i == 4);
+    choices->addWidget(c);
+    if (i == 4) states.emplace_back(c, Look::Hover);
+  }
+  for (int i = 0; i < 4; ++i) {
+    // Each in its own group: two selected radios side by side need two groups.
+    auto* group = new QWidget(forms);
+    auto* gl = new QHBoxLayout(group);
+    gl->setContentsMargins(0, 0, 0, 0);
+    auto* r = new QRadioButton(QStringLiteral("Ring"), group);
+    r->setChecked(i % 2 == 1);
+    group->setEnabled(i < 2);
+    gl->addWidget(r);
+    choices->addWidget(group);
+  }
+  choices->addStretch(1);
+  form->addLayout(choices, 4, 1, 1, 3);
   outer->addWidget(forms);
 
   // Tab strip with a scrolling page, and information bars.
@@ -191,7 +217,7 @@ std::unique_ptr<QWidget> build_page() {
   outer->addWidget(plain);
   outer->addStretch(1);
 
-  page->resize(860, 1040);
+  page->resize(860, 1080);
   page->show();
   QApplication::setActiveWindow(page.get());
   e2->setFocus(Qt::TabFocusReason);
@@ -225,7 +251,7 @@ TEST(WidgetGallery, RendersEveryControlInLightAndDark) {
       // A tooltip as it shows, pasted in the free room at the bottom.
       TipWindow tip(nullptr, QStringLiteral("Copies the password to the clipboard; it is cleared after 30 seconds."));
       QPainter p(&img);
-      tip.render(&p, QPoint(24, 960), QRegion(), QWidget::DrawChildren);
+      tip.render(&p, QPoint(24, 1000), QRegion(), QWidget::DrawChildren);
       p.end();
       const QString path = dir + QStringLiteral("/widgets_%1_%2.png").arg(QString::fromLatin1(mode)).arg(scale * 100);
       ASSERT_TRUE(img.save(path)) << path.toStdString();
