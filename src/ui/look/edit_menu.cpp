@@ -49,6 +49,9 @@ class EditMenus : public QObject {
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::ContextMenu || !watched->isWidgetType()) return false;
+    // A filter on the application sees the event before a disabled field drops it: a menu
+    // there would paste into a field the user cannot edit.
+    if (!static_cast<QWidget*>(watched)->isEnabled()) return false;
     auto* e = static_cast<QContextMenuEvent*>(event);
     QMenu* menu = standard_menu(watched, e->pos());
     if (!menu) return false;

@@ -63,5 +63,19 @@ TEST_F(EditMenuTest, TextFieldsAndTextBoxesSpeakTheLanguageAndKeepTheirShortcuts
   EXPECT_FALSE(field.join(' ').contains("Paste") || field.join(' ').contains("Select All"));
 }
 
+// A disabled field or text box opens no menu, so nothing can be pasted into it.
+TEST_F(EditMenuTest, DisabledFieldsOpenNoMenu) {
+  install_edit_menus();
+  auto* line = new QLineEdit(window.get());
+  auto* box = new QPlainTextEdit(window.get());
+  box->setGeometry(0, 50, 200, 100);
+  line->show();
+  box->show();
+  line->setEnabled(false);
+  box->setEnabled(false);
+  for (QWidget* target : {static_cast<QWidget*>(line), static_cast<QWidget*>(box), box->viewport()})
+    EXPECT_TRUE(menu_of(target).isEmpty());
+}
+
 }  // namespace
 }  // namespace kelmarin
