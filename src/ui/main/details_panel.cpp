@@ -320,11 +320,6 @@ void DetailsPanel::build_info(QGridLayout* grid) {
       button(reach_row, tr_key("btn_vpn_connect"), {reach_row.data(), [this] { reach_->quick_vpn(); }}, ButtonKind::Standard, 80, 28);
   new Tooltip(btn_quick_vpn, std::function<QString()>([this] { return T(quick_vpn_tip); }));
   place(r, btn_quick_vpn, 0, 2, QStringLiteral("e"), Pad(8, 0));
-  // The button comes with a late answer, while the user may be aiming at the form below:
-  // its room is kept when it hides, so that nothing under the row moves.
-  QSizePolicy keep = btn_quick_vpn->sizePolicy();
-  keep.setRetainSizeWhenHidden(true);
-  btn_quick_vpn->setSizePolicy(keep);
   reach_row->hide();
 }
 

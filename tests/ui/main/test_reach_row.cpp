@@ -169,29 +169,6 @@ TEST_F(Reach, ChecksOnceTheSelectionSettlesAndDrawsTheAnswer) {
   EXPECT_TRUE(probed().isEmpty());
 }
 
-TEST_F(Reach, TheTabsStayPutWhenTheQuickButtonComesAndGoes) {
-  // The answer arrives while the user may be aiming at the form below: the quick button
-  // showing up must not push the tabs and the fields down under the pointer.
-  open_row();
-  const auto tabs_top = [this] {
-    // The row's layout sits inside the panel's: a change settles in two rounds.
-    QApplication::processEvents();
-    QApplication::processEvents();
-    return panel->tabs->mapTo(window.get(), QPoint()).y();
-  };
-  pick("up");
-  const int checking = tabs_top();
-  advance_clock_for_testing(350);
-  settle();
-  EXPECT_EQ(shown(), "Ready to connect");
-  EXPECT_EQ(tabs_top(), checking);
-  pick("down");
-  advance_clock_for_testing(350);
-  settle();
-  EXPECT_EQ(shown(), "VPN connection required [Add VPN]");
-  EXPECT_EQ(tabs_top(), checking);
-}
-
 TEST_F(Reach, RemembersEachFirstHopForThirtySeconds) {
   open_row();
   const ReachTarget router{"127.0.0.1", closed};
