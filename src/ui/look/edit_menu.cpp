@@ -33,15 +33,13 @@ QMenu* standard_menu(QObject* watched, const QPoint& pos) {
   // Text boxes get the mouse's event on their viewport and the keyboard's on themselves.
   auto* widget = static_cast<QWidget*>(watched);
   QObject* box = qobject_cast<QAbstractScrollArea*>(watched) ? watched : watched->parent();
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(box); plain && (plain == watched || plain->viewport() == watched)) {
-    if (plain->contextMenuPolicy() != Qt::DefaultContextMenu) return nullptr;
-    return plain->createStandardContextMenu(plain->viewport()->mapFrom(widget->window(), widget->mapTo(widget->window(), pos)));
-  }
-  if (auto* rich = qobject_cast<QTextEdit*>(box); rich && (rich == watched || rich->viewport() == watched)) {
-    if (rich->contextMenuPolicy() != Qt::DefaultContextMenu) return nullptr;
-    return rich->createStandardContextMenu(rich->viewport()->mapFrom(widget->window(), widget->mapTo(widget->window(), pos)));
-  }
-  return nullptr;
+  auto box_menu = [&](auto* edit) -> QMenu* {
+    if (!edit || (edit != watched && edit->viewport() != watched)) return nullptr;
+    if (edit->contextMenuPolicy() != Qt::DefaultContextMenu) return nullptr;
+    return edit->createStandardContextMenu(edit->viewport()->mapFrom(widget->window(), widget->mapTo(widget->window(), pos)));
+  };
+  if (QMenu* menu = box_menu(qobject_cast<QPlainTextEdit*>(box))) return menu;
+  return box_menu(qobject_cast<QTextEdit*>(box));
 }
 
 class EditMenus : public QObject {

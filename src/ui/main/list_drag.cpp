@@ -48,14 +48,12 @@ void DragGhost::apply_colors() {
   edge_ = edge;
   surface_ = surface;
   ink_ = ink;
-  face_ = QPixmap();
   update();
 }
 
 void DragGhost::set_text(const QString& text) {
   if (text_ == text) return;
   text_ = text;
-  face_ = QPixmap();
   resize(sizeHint());
   update();
 }
@@ -74,7 +72,7 @@ QSize DragGhost::sizeHint() const {
   return {text.width() + 2 * (kGhostPadX + 1), text.height() + 2 * (kGhostPadY + 1)};
 }
 
-void DragGhost::draw_face(QPainter& p) const {
+void DragGhost::paint(QPainter& p) {
   const QRect all(QPoint(), size());
   p.fillRect(all, edge_);
   const QRect inner = all.adjusted(1, 1, -1, -1);
@@ -84,16 +82,6 @@ void DragGhost::draw_face(QPainter& p) const {
   p.drawText(inner.adjusted(kGhostPadX, kGhostPadY, -kGhostPadX, -kGhostPadY), text_flags(), text_);
 }
 
-void DragGhost::paint(QPainter& p) {
-  const qreal ratio = devicePixelRatio();
-  if (face_.isNull() || face_.devicePixelRatio() != ratio || face_.deviceIndependentSize() != QSizeF(size())) {
-    face_ = QPixmap(size() * ratio);
-    face_.setDevicePixelRatio(ratio);
-    QPainter fp(&face_);
-    draw_face(fp);
-  }
-  p.drawPixmap(0, 0, face_);
-}
 
 ListDrag::~ListDrag() { delete ghost_; }
 

@@ -10,7 +10,6 @@
 #include "ui/main/shell_part.h"
 
 #include <QFont>
-#include <QPixmap>
 #include <QPointer>
 
 #include <optional>
@@ -20,8 +19,8 @@ namespace kelmarin {
 class ConnectionTree;
 struct ListEvent;
 
-// The floating label beside the pointer: never takes the mouse or the focus. It paints a
-// kept picture of itself (its text in a 1-px border), made again only when its text,
+// The floating label beside the pointer: never takes the mouse or the focus. Its face (its
+// text in a 1-px border) is painted into the window's kept picture only when its text,
 // colours or pixel ratio change: every drag shows it anew, and laying out and drawing the
 // text at each showing would evict what the drag's next movements need.
 class DragGhost : public FloatingWindow {
@@ -41,12 +40,10 @@ class DragGhost : public FloatingWindow {
   // The text's alignment, as a plain-text label shows it: a right-to-left text starts at
   // the right.
   int text_flags() const;
-  void draw_face(QPainter& p) const;
 
   QString text_;
   QFont font_;
   QColor edge_, surface_, ink_;
-  QPixmap face_;  // null while it must be painted again
 };
 
 class ListDrag : public ShellPart {
